@@ -66,12 +66,14 @@ bool nearCorner(int king, int corner) { return distance1(king, corner) <= 1; }
 
 int material_draw(const Board& board) {
   if (hasPawns(board, White) || hasPawns(board, Black)) return 0;
-  if (valueOf(board, White) > kMinorPieceValue || valueOf(board, Black) > kMinorPieceValue) return 0;
+  if (valueOf(board, White) > kMinorPieceValue || valueOf(board, Black) > kMinorPieceValue)
+    return 0;
   return insufficientMaterial(board);
 }
 
 int is_theoretical_draw(const Board& board) {
-  if (valueOf(board, White) > kTwoKnightsValue || valueOf(board, Black) > kTwoKnightsValue) return 0;
+  if (valueOf(board, White) > kTwoKnightsValue || valueOf(board, Black) > kTwoKnightsValue)
+    return 0;
   int side = pawnSideOf(board, kKingPawn);
   if (side >= 0) {
     int p = lowest(pawns(board, side));

@@ -210,10 +210,9 @@ int score_pawn_race(const Board& board, const PawnHashEntry& pawns) {
 
   int winW = lookupBitbase(wk, pw, bk, White, toMove);
   int winB = lookupBitbase(bk, pb, wk, Black, toMove);
-  SquareSet whiteOutside =
-      whiteToMove ? outsideSquarePawnToMove[bk] : outsideSquareKingToMove[bk];
-  SquareSet blackOutside = whiteToMove ? outsideSquareKingToMove[wk ^ kMirror]
-                                       : outsideSquarePawnToMove[wk ^ kMirror];
+  SquareSet whiteOutside = whiteToMove ? outsideSquarePawnToMove[bk] : outsideSquareKingToMove[bk];
+  SquareSet blackOutside =
+      whiteToMove ? outsideSquareKingToMove[wk ^ kMirror] : outsideSquarePawnToMove[wk ^ kMirror];
   bool outW = winW && (whiteOutside & bit(pw));
   bool outB = winB && (blackOutside & bit(pb ^ kMirror));
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/bearing.h"
 #include "board/board.h"
 #include "eval/evaltables.h"
 

@@ -37,9 +37,7 @@ template <int Side>
 class PawnScan {
  public:
   PawnScan(const Board& board, PawnData& record)
-      : record_(record),
-        own_(pawns(board, Side)),
-        enemy_(pawns(board, 1 - Side)) {}
+      : record_(record), own_(pawns(board, Side)), enemy_(pawns(board, 1 - Side)) {}
 
   void run() {
     std::memset(&record_, 0, sizeof(record_));
@@ -205,8 +203,8 @@ void fillCover(const Board& board, int k, const PawnHashEntry& pawnEntry,
   int n1 = count(own & rankNeighbours[k]);
   int n2 = count(own & (Side == White ? shieldRow1W[k] : shieldRow1B[k]));
   int n3 = count(own & (Side == White ? shieldRow2W[k] : shieldRow2B[k]));
-  int s = std::min(0, kShieldBase + kNeighbourWeight * n1 + kFirstRowWeight * n2 +
-                          kSecondRowWeight * n3);
+  int s = std::min(
+      0, kShieldBase + kNeighbourWeight * n1 + kFirstRowWeight * n2 + kSecondRowWeight * n3);
   int kingSide = s - kOpenFilePenalty * openFilesAmong(open, 5, 7);
   int queenSide = s - kOpenFilePenalty * openFilesAmong(open, 0, 2);
   int file = fileOf(k);

@@ -283,9 +283,11 @@ class PieceTerms {
     if (light_ && dark_) {
       score_ += own_.blockedFlag ? kBlockedBishopPair : kBishopPair;
     } else if (light_) {
-      if (light + dark > 4 && light > dark + 2) score_ += kBadBishopBase - kBadBishopStep * (light - dark);
+      if (light + dark > 4 && light > dark + 2)
+        score_ += kBadBishopBase - kBadBishopStep * (light - dark);
     } else if (dark_) {
-      if (light + dark > 4 && dark > light + 2) score_ += kBadBishopBase - kBadBishopStep * (dark - light);
+      if (light + dark > 4 && dark > light + 2)
+        score_ += kBadBishopBase - kBadBishopStep * (dark - light);
     }
   }
 
@@ -298,10 +300,7 @@ class PieceTerms {
       if ((pawnsOnBoard & file) == 0 && (enemyRooks & file) != 0) ks_ += kDefendingRookOnOpenFile;
     }
     if (phase_ == 1) ks_ -= ks_ / 4;
-    if (storm_ >= kStormForExtraWeight && attackers_ > 0) ++weight_;
-    int a = storm_ + kAttackUnit * std::min(std::max(attackers_ - 1, 0) + weight_, kWeightCap);
-    int x = std::min(64, (-std::min(ks_ + 20, 0) * a) / 64);
-    score_ += std::min(kKingSafetyCap, kingSafetyScale[ownLevel_] * (a - ks_ + x) / 32);
+    score_ += kingSafetyBonus(storm_, attackers_, weight_, ks_, ownLevel_);
   }
 
   const Board& board_;
@@ -323,6 +322,13 @@ class PieceTerms {
 };
 
 }  // namespace
+
+int kingSafetyBonus(int storm, int attackers, int weight, int ks, int ownLevel) {
+  if (storm >= kStormForExtraWeight && attackers > 0) ++weight;
+  int a = storm + kAttackUnit * std::min(std::max(attackers - 1, 0) + weight, kWeightCap);
+  int x = std::min(64, (-std::min(ks + 20, 0) * a) / 64);
+  return std::min(kKingSafetyCap, kingSafetyScale[ownLevel] * (a - ks + x) / 32);
+}
 
 int pieceScoreW(const Board& board, const PawnHashEntry& pawns, const KingCoverHashEntry& cover,
                 int phase) {

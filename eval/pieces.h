@@ -6,6 +6,11 @@
 #include "board/board.h"
 #include "eval/evalcache.h"
 
+// The attack bonus against the enemy king: storm and shelter ks of that
+// king, the number of attacking pieces and their weight, and the attacking
+// side's material level.
+int kingSafetyBonus(int storm, int attackers, int weight, int ks, int ownLevel);
+
 // Phases 0 and 1; cover is the enemy king's cover entry.
 int pieceScoreW(const Board& board, const PawnHashEntry& pawns, const KingCoverHashEntry& cover,
                 int phase);

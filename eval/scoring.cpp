@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "eval/bitprobe.h"
 #include "eval/draw.h"
 #include "eval/endgame.h"
 #include "eval/evalboard.h"
@@ -180,8 +181,8 @@ int unstoppablePassers(const Board& board, const PawnData& record) {
   int k = kingSquare(board, Side), e = kingSquare(board, 1 - Side);
   bool ownMove = sideToMove(board) == Side;
   int mirror = Side == White ? 0 : kMirror;
-  SquareSet outside = ownMove ? outsideSquarePawnToMove[e ^ mirror]
-                              : outsideSquareKingToMove[e ^ mirror];
+  SquareSet outside =
+      ownMove ? outsideSquarePawnToMove[e ^ mirror] : outsideSquareKingToMove[e ^ mirror];
   int n = 0;
   for (int i = 0; i < record.passerCount; ++i) {
     int p = record.passers[i];
