@@ -30,8 +30,6 @@ constexpr int kLazyLowMaterialLevel = 16;
 constexpr int kRookBehindPasser = 25;
 constexpr int kRookBehindBlockedPasser = 12;
 constexpr int kRookAheadOfPasser = 10;
-constexpr int kRaceWinThreshold = 64;
-constexpr int kRaceForLessPassers = 48;
 constexpr int kOutsideKingPasser = 48;
 constexpr int kBlendScale = 64;
 constexpr int kScoreGrain = 4;
@@ -195,10 +193,7 @@ int pawnRaceTerm(const Board& board, const PawnHashEntry& pawnEntry) {
   if (!kingAndPawnsOnly(board, White) || !kingAndPawnsOnly(board, Black)) return 0;
   int w = pawnEntry.white.passerCount, b = pawnEntry.black.passerCount;
   if ((b == 1 && w >= 1) || (w == 1 && b >= 1)) {
-    int r = score_pawn_race(board, pawnEntry);
-    if (r >= kRaceWinThreshold && w < b) return kRaceForLessPassers;
-    if (r <= -kRaceWinThreshold && b < w) return -kRaceForLessPassers;
-    return r;
+    return race_term(score_pawn_race(board, pawnEntry), w, b);
   }
   if (w >= 1 && b >= 1) {
     return kOutsideKingPasser * (unstoppablePassers<White>(board, pawnEntry.white) -
