@@ -324,3 +324,33 @@ TEST(BoardSetupTest, SetSecondaryVarsRebuildsFromContents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoardRepetitionTest, ClearedListAfterLoading) {
+  Board board;
+  board.DoMove(CreateMove(board, G1, F3, InvalidPiece));
+  board.clear_repetitions();
+  EXPECT_EQ(board.rep_length(), 0);
+  EXPECT_EQ(board.state.moveCount, 0);
+  EXPECT_EQ(board.rep_count(), 0);
+  const Square route[4][2] = {{G8, F6}, {F3, G1}, {F6, G8}, {G1, F3}};
+  for (const auto& step : route) board.DoMove(CreateMove(board, step[0], step[1], InvalidPiece));
+  // The loaded position itself is not in the list.
+  EXPECT_EQ(board.rep_count(), 0);
+  for (const auto& step : route) board.DoMove(CreateMove(board, step[0], step[1], InvalidPiece));
+  EXPECT_EQ(board.rep_count(), 1);
+}
+
+TEST(BoardRepetitionTest, SearchScanStopsAtItsLimit) {
+  Board board;
+  const Square route[4][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
+  for (int i = 0; i < 12; ++i)
+    board.DoMove(CreateMove(board, route[i % 4][0], route[i % 4][1], InvalidPiece));
+  EXPECT_EQ(board.repetitions(1), 1);
+  EXPECT_EQ(board.repetitions(2), 2);
+  EXPECT_EQ(board.repetitions(5), 3);
+  EXPECT_EQ(board.rep_count(), 2);
+}
+
+}  // namespace
