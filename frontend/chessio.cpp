@@ -1,8 +1,10 @@
 #include "frontend/chessio.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
+#include "board/board.h"
 #include "frontend/movearr.h"
 #include "platform/console.h"
 
@@ -79,7 +81,54 @@ void write_movetext(std::ostream& out, const MoveArray& moves, const std::string
   out << line << result << std::endl;
 }
 
+std::string placement(const Board& board) {
+  std::string text;
+  for (int row = 0; row < 8; ++row) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      Piece piece = board[Square(row * 8 + file)];
+      if (piece == EmptyPiece) {
+        ++empty;
+        continue;
+      }
+      if (empty > 0) text += std::to_string(empty);
+      empty = 0;
+      char letter = PieceImage(TypeOfPiece(piece));
+      text += PieceColor(piece) == White ? letter : static_cast<char>(std::tolower(letter));
+    }
+    if (empty > 0) text += std::to_string(empty);
+    if (row < 7) text += '/';
+  }
+  return text;
+}
+
+std::string castling(const Board& board) {
+  std::string text;
+  for (ColorType side : {White, Black}) {
+    int status = board.CastleStatus(side);
+    bool kingSide = status == CastleBoth || status == CastleKingSideOnly;
+    bool queenSide = status == CastleBoth || status == CastleQueenSideOnly;
+    if (kingSide) text += side == White ? 'K' : 'k';
+    if (queenSide) text += side == White ? 'Q' : 'q';
+  }
+  return text.empty() ? "-" : text;
+}
+
+// The board keeps the square of the pawn that just made a double step; FEN
+// names the square it passed.
+std::string en_passant(const Board& board) {
+  Square pawn = board.EnPassantSq();
+  if (pawn == InvalidSquare) return "-";
+  Square target = Square(board.Side() == Black ? pawn + 8 : pawn - 8);
+  return std::string{FileImage(target), RankImage(target)};
+}
+
 }  // namespace
+
+std::string position_fen(const Board& board) {
+  return placement(board) + (board.Side() == White ? " w " : " b ") + castling(board) + " " +
+         en_passant(board) + " " + std::to_string(board.state.moveCount) + " 1";
+}
 
 PgnHeaders::PgnHeaders() : TovrelVector<StringPair>(kInitialCapacity) {}
 

@@ -1,5 +1,6 @@
 #pragma once
-// PGN output of finished games. The saving of a game collects the tags it
+// PGN output of finished games, and the FEN text of a position for the FEN
+// tag of a game that started from an edited position. The saving of a game collects the tags it
 // knows into a header list and hands it with the move list and the result to
 // store_pgn, which completes the roster tags and writes the game. Callers
 // that share a games file build the game in memory and append it with one
@@ -11,6 +12,7 @@
 #include "board/strpair.h"
 #include "board/tovrvec.h"
 
+class Board;
 class MoveArray;
 
 // (tag, value) pairs in the order they were added; the first pair of a tag
@@ -31,6 +33,9 @@ int get_header(const PgnHeaders& headers, const std::string& tag, std::string& v
 // the stream failed.
 int store_pgn(std::ostream& out, const MoveArray& moves, bool computerPlaysWhite,
               const std::string& result, const PgnHeaders& headers);
+// The six FEN fields of a position (the move number is always 1).
+std::string position_fen(const Board& board);
+
 // Writes the tags, an empty line, the movetext with the result and the empty
 // line that separates games.
 int write_pgn(std::ostream& out, const MoveArray& moves, const std::string& result,

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "board/bearing.h"
+#include "board/bitmap.h"
+#include "board/board.h"
 #include "frontend/chessio.h"
 #include "frontend/movearr.h"
 
 namespace {
+
+const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
 
 void add_texts(MoveArray& moves, const std::vector<std::string>& texts) {
   for (const std::string& text : texts) moves.append(MoveRecord(NullMove, 0, BoardState(), text));
@@ -194,6 +199,28 @@ TEST(PgnHeaders, FirstPairOfATagCounts) {
   EXPECT_EQ(value, "a");
   EXPECT_EQ(get_header(headers, "site", value), 0);
   EXPECT_EQ(value, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PositionFen, WritesTheSixFields) {
+  Board board;
+  EXPECT_EQ(position_fen(board), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  board.DoMove(CreateMove(board, E2, E4, InvalidPiece));
+  EXPECT_EQ(position_fen(board), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+}
+
+TEST(PositionFen, NamesTheEnPassantTargetAndPartialCastling) {
+  Board board;
+  board.setContents(EmptyPiece, D7);
+  board.setContents(MakePiece(Pawn, Black), D4);
+  board.setCastleStatus(CastleKingSideOnly, White);
+  board.setCastleStatus(CastleQueenSideOnly, Black);
+  board.set_secondary_vars();
+  board.DoMove(CreateMove(board, E2, E4, InvalidPiece));
+  EXPECT_EQ(position_fen(board), "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b Kq e3 0 1");
 }
 
 }  // namespace
