@@ -193,16 +193,25 @@ void Board::growRepList() {
   repCapacity = bigger;
 }
 
+void Board::clear_repetitions() {
+  repCount = 0;
+  state.moveCount = 0;
+}
+
 int Board::rep_count() const {
   constexpr int MinMovesForRepetition = 3;
-  constexpr int MaxCount = 2;
-  if (state.moveCount < MinMovesForRepetition || repCount == 0) return 0;
+  if (state.moveCount < MinMovesForRepetition) return 0;
+  return repetitions(MaxRepetitions);
+}
+
+int Board::repetitions(int limit) const {
+  if (repCount == 0) return 0;
   // Never look before the first entry, whatever moveCount says.
   const int reach = std::min(state.moveCount, repCount - 1);
   const uint64_t* current = repList.get() + repCount - 1;
   int count = 0;
   for (int back = 2; back <= reach; back += 2) {
-    if (*(current - back) == state.hashCode && ++count == MaxCount) break;
+    if (*(current - back) == state.hashCode && ++count >= limit) break;
   }
   return count;
 }

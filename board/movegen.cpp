@@ -1,0 +1,862 @@
+#include "board/movegen.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "board/bearing.h"
+#include "board/bitmap.h"
+#include "board/see.h"
+#include "search/history.h"
+
+namespace {
+
+using Word = uint64_t;
+
+constexpr int NoRay = 255;
+constexpr int FileA = 1;
+constexpr int FileH = 8;
+constexpr Word FileAMask = 0x0101010101010101ULL;
+constexpr Word FileHMask = FileAMask << 7;
+constexpr int LowHistoryRatio = 19660;
+constexpr int VeryLowHistoryRatio = 8192;
+// A capture whose plain value difference wins more than this needs no
+// exchange estimate; an estimate below its negative makes a loser.
+constexpr int CaptureMargin = 10;
+
+inline int popLowest(Word& word) {
+  const int square = std::countr_zero(word);
+  word &= word - 1;
+  return square;
+}
+
+inline Word rowMask(int row0) { return Word{0xFF} << (8 * row0); }
+
+// Appends moves to a list of MaxMoves entries; a move that
+// would not fit is dropped.
+class MoveWriter {
+ public:
+  explicit MoveWriter(Move* moves, int count = 0) : moves_(moves), count_(count) {}
+  void add(Move move) {
+    if (count_ < MaxMoves) moves_[count_++] = move;
+  }
+  int count() const { return count_; }
+
+ private:
+  Move* moves_;
+  int count_;
+};
+
+// Side-dependent geometry of pawn moves.
+struct PawnGeometry {
+  int forward;      // square difference of a single step
+  int lastRow0;     // row0 of the promotion rank
+  int seventhRow0;  // row0 from which pawns promote
+  int thirdRow0;    // row0 reached by the first of a double step
+  Word shiftForward(Word pawns) const { return forward < 0 ? pawns >> 8 : pawns << 8; }
+};
+
+inline PawnGeometry geometry(ColorType side) {
+  return side == White ? PawnGeometry{-8, 0, 1, 5} : PawnGeometry{8, 7, 6, 2};
+}
+
+inline bool isSlider(int piece) {
+  const PieceType type = TypeOfPiece(piece);
+  return type == Bishop || type == Rook || type == Queen;
+}
+
+// Promotion pieces in the order the capture generator writes them; rook and
+// bishop only at ply 0.
+constexpr PieceType CapturePromotions[] = {Queen, Knight, Rook, Bishop};
+// The order of the evasion generators.
+constexpr PieceType EvasionPromotions[] = {Queen, Rook, Knight, Bishop};
+
+void addPromotions(MoveWriter& out, const PieceType (&pieces)[4], int count, int start, int dest,
+                   PieceType captured) {
+  for (int i = 0; i < count; ++i) {
+    out.add(CreateMove(start, dest, pieces[i], Pawn, captured, Promotion));
+  }
+}
+
+Word rookTargets(const Board& board, int square) {
+  return Word(Bearing::rank_blockers(board.allOccupied, square)) |
+         Word(Bearing::file_blockers(board.rotated90, square));
+}
+
+Word bishopTargets(const Board& board, int square) {
+  return Word(Bearing::diag_a1h8_blockers(board.rotatedA1H8, square)) |
+         Word(Bearing::diag_a8h1_blockers(board.rotatedA8H1, square));
+}
+
+// The empty squares from which a slider moving along the given lines (the
+// ray lists of the target square) reaches the target.
+Word lineApproaches(const Board& board, const int (&rays)[4][8]) {
+  Word result = 0;
+  for (const auto& ray : rays) {
+    for (int i = 0; i < 8 && ray[i] != NoRay; ++i) {
+      if (board.contents[ray[i]] != Empty) break;
+      result |= Word{1} << ray[i];
+    }
+  }
+  return result;
+}
+
+// Whether taking en passant from start, removing the pawn on passed and
+// landing on dest, leaves the king on king open to a slider of the enemy.
+bool enPassantExposesKing(const Board& board, ColorType side, int start, int passed, int dest) {
+  const int king = board.kingPos[side];
+  if (king == InvalidSquare) return false;
+  const ColorType enemy = OppositeColor(side);
+  Bitmap plain = board.allOccupied;
+  Bitmap files = board.rotated90;
+  Bitmap a1h8 = board.rotatedA1H8;
+  Bitmap a8h1 = board.rotatedA8H1;
+  for (int square : {start, passed}) {
+    plain &= Bitmap::masks[square][4];
+    a1h8 &= Bitmap::masks[square][5];
+    a8h1 &= Bitmap::masks[square][6];
+    files &= Bitmap::masks[square][7];
+  }
+  plain |= Bitmap::masks[dest][0];
+  a1h8 |= Bitmap::masks[dest][1];
+  a8h1 |= Bitmap::masks[dest][2];
+  files |= Bitmap::masks[dest][3];
+  const Word straight =
+      Word(Bearing::rank_blockers(plain, king)) | Word(Bearing::file_blockers(files, king));
+  const Word diagonal =
+      Word(Bearing::diag_a1h8_blockers(a1h8, king)) | Word(Bearing::diag_a8h1_blockers(a8h1, king));
+  return (straight & Word(board.rooksqueens[enemy])) != 0 ||
+         (diagonal & Word(board.bishopsqueens[enemy])) != 0;
+}
+
+bool pathClear(const Board& board, int start, int dest, int step) {
+  for (int square = start + step; square != dest; square += step) {
+    if (board.contents[square] != Empty) return false;
+  }
+  return true;
+}
+
+// Castling conditions of Move_Generator::GenerateNonCaptures and the killer test.
+bool canCastle(const Board& board, ColorType side, bool kingSide) {
+  const int status = board.state.castleStatus[side];
+  const int king = board.kingPos[side];
+  if (king == InvalidSquare || board.contents[king] != MakePiece(King, side)) return false;
+  if (kingSide ? (status != CastleBoth && status != CastleKingSideOnly)
+               : (status != CastleBoth && status != CastleQueenSideOnly)) {
+    return false;
+  }
+  const int step = kingSide ? 1 : -1;
+  const int between = kingSide ? 2 : 3;
+  for (int i = 1; i <= between; ++i) {
+    if (board.contents[king + step * i] != Empty) return false;
+  }
+  if (board.CheckStatus() == InCheck) return false;
+  const ColorType enemy = OppositeColor(side);
+  return !board.any_attacks(king + step, enemy) && !board.any_attacks(king + 2 * step, enemy);
+}
+
+bool pawnMoveFits(const Board& board, ColorType side, int start, int dest, int captured) {
+  const PawnGeometry pawn = geometry(side);
+  if (captured == Empty) {
+    if (dest == start + pawn.forward) return true;
+    return dest == start + 2 * pawn.forward && Rank(start, side) == 2 &&
+           board.contents[start + pawn.forward] == Empty;
+  }
+  return Word(Bearing::pawn_attacks[dest][side]) >> start & 1;
+}
+
+bool pieceMoveFits(const Board& board, int type, int start, int dest) {
+  switch (type) {
+    case Knight:
+      return Word(Bearing::knight_attacks[start]) >> dest & 1;
+    case King:
+      return Word(Bearing::king_attacks[start]) >> dest & 1;
+    default: {
+      const int step = Bearing::directions[start][dest];
+      const int length = step < 0 ? -step : step;
+      const bool straight = length == 1 || length == 8;
+      const bool diagonal = length == 7 || length == 9;
+      if (!(type == Queen ? straight || diagonal : type == Rook ? straight : diagonal)) {
+        return false;
+      }
+      return pathClear(board, start, dest, step);
+    }
+  }
+}
+
+}  // namespace
+
+Move_Generator::Move_Generator(const Board& board, const SearchContext* context, int ply,
+                               Move hashMove)
+    : board(&board),
+      context(context),
+      ply(ply),
+      hashMove(!IsNull(hashMove) && fits(board, hashMove) ? hashMove : NullMove),
+      currentBatch(batch) {
+  for (Move& killer : killers) killer = NullMove;
+}
+
+bool Move_Generator::fits(const Board& position, Move move) {
+  const int start = StartSquare(move);
+  const int dest = DestSquare(move);
+  if (start < 0 || start > 63 || dest < 0 || dest > 63 || start == dest) return false;
+  const Board& board = position;
+  const ColorType side = board.Side();
+  const int piece = board.contents[start];
+  if (piece == Empty || PieceColor(piece) != side || TypeOfPiece(piece) != PieceMoved(move)) {
+    return false;
+  }
+  const int target = board.contents[dest];
+  if (target != Empty && PieceColor(target) == side) return false;
+  const int type = TypeOfMove(move);
+  const int promotion = PromoteTo(move);
+  if (type != Promotion && promotion != Empty && promotion != InvalidPiece) return false;
+  if (type != EnPassant && Capture(move) != TypeOfPiece(target)) return false;
+  switch (type) {
+    case KCastle:
+    case QCastle:
+      return PieceMoved(move) == King && dest == start + (type == KCastle ? 2 : -2) &&
+             canCastle(board, side, type == KCastle);
+    case EnPassant: {
+      const int passed = board.state.epSquare;
+      return PieceMoved(move) == Pawn && passed != InvalidSquare && Capture(move) == Pawn &&
+             target == Empty && dest == passed + geometry(side).forward &&
+             (start == passed + 1 || start == passed - 1) && start / 8 == passed / 8;
+    }
+    case Promotion:
+      return PieceMoved(move) == Pawn && dest / 8 == geometry(side).lastRow0 &&
+             promotion >= Knight && promotion <= Queen &&
+             pawnMoveFits(board, side, start, dest, TypeOfPiece(target));
+    case Normal:
+      if (PieceMoved(move) == Pawn) {
+        return dest / 8 != geometry(side).lastRow0 &&
+               pawnMoveFits(board, side, start, dest, TypeOfPiece(target));
+      }
+      return pieceMoveFits(board, PieceMoved(move), start, dest);
+    default:
+      return false;
+  }
+}
+
+int Move_Generator::GenerateCaptures(Move* moves) {
+  const Board& b = *board;
+  const ColorType side = b.Side();
+  const ColorType enemy = OppositeColor(side);
+  const PawnGeometry pawn = geometry(side);
+  const Word enemies = Word(b.occupied[enemy]);
+  const Word pawns = Word(b.pawn_bits[side]);
+  const int promotionCount = ply == 0 ? 4 : 2;
+  MoveWriter out(moves);
+
+  // Toward the h-file first for White, toward the a-file first for Black.
+  const Word towardH = side == White ? (pawns & ~FileHMask) >> 7 : (pawns & ~FileHMask) << 9;
+  const Word towardA = side == White ? (pawns & ~FileAMask) >> 9 : (pawns & ~FileAMask) << 7;
+  const int offsetH = side == White ? 7 : -9;
+  const int offsetA = side == White ? 9 : -7;
+  const Word firstTargets = (side == White ? towardH : towardA) & enemies;
+  const Word secondTargets = (side == White ? towardA : towardH) & enemies;
+  const int firstOffset = side == White ? offsetH : offsetA;
+  const int secondOffset = side == White ? offsetA : offsetH;
+  for (auto [targets, offset] :
+       {std::pair{firstTargets, firstOffset}, std::pair{secondTargets, secondOffset}}) {
+    while (targets) {
+      const int dest = popLowest(targets);
+      const int start = dest + offset;
+      const PieceType captured = TypeOfPiece(b.contents[dest]);
+      if (dest / 8 == pawn.lastRow0) {
+        addPromotions(out, CapturePromotions, promotionCount, start, dest, captured);
+      } else {
+        out.add(CreateMove(start, dest, InvalidPiece, Pawn, captured, Normal));
+      }
+    }
+  }
+
+  Word pushes = pawn.shiftForward(pawns & rowMask(pawn.seventhRow0)) & ~Word(b.allOccupied);
+  while (pushes) {
+    const int dest = popLowest(pushes);
+    addPromotions(out, CapturePromotions, promotionCount, dest - pawn.forward, dest, Empty);
+  }
+
+  const int passed = b.state.epSquare;
+  if (passed != InvalidSquare && b.contents[passed + pawn.forward] == Empty) {
+    const int dest = passed + pawn.forward;
+    const int ownPawn = MakePiece(Pawn, side);
+    if (File(passed) != FileH && b.contents[passed + 1] == ownPawn) {
+      out.add(CreateMove(passed + 1, dest, InvalidPiece, Pawn, Pawn, EnPassant));
+    }
+    if (File(passed) != FileA && b.contents[passed - 1] == ownPawn) {
+      out.add(CreateMove(passed - 1, dest, InvalidPiece, Pawn, Pawn, EnPassant));
+    }
+  }
+
+  const int enemyKing = b.kingPos[enemy];
+  const Word nearEnemyKing =
+      enemyKing == InvalidSquare ? 0 : Word(Bearing::king_attacks[enemyKing]);
+  Word men = Word(b.occupied[side]) & ~pawns;
+  while (men) {
+    const int start = popLowest(men);
+    const PieceType type = TypeOfPiece(b.contents[start]);
+    Word targets = 0;
+    switch (type) {
+      case Knight:
+        targets = Word(Bearing::knight_attacks[start]);
+        break;
+      case Bishop:
+        targets = bishopTargets(b, start);
+        break;
+      case Rook:
+        targets = rookTargets(b, start);
+        break;
+      case Queen:
+        targets = bishopTargets(b, start) | rookTargets(b, start);
+        break;
+      case King:
+        targets = Word(Bearing::king_attacks[start]) & ~nearEnemyKing;
+        break;
+      default:
+        break;
+    }
+    targets &= enemies;
+    while (targets) {
+      const int dest = popLowest(targets);
+      out.add(CreateMove(start, dest, InvalidPiece, type, TypeOfPiece(b.contents[dest]), Normal));
+    }
+  }
+  return out.count();
+}
+
+int Move_Generator::GenerateNonCaptures(Move* moves) {
+  const Board& b = *board;
+  const ColorType side = b.Side();
+  const ColorType enemy = OppositeColor(side);
+  const PawnGeometry pawn = geometry(side);
+  const Word empty = ~Word(b.allOccupied);
+  MoveWriter out(moves);
+
+  const int king = b.kingPos[side];
+  if (king != InvalidSquare) {
+    if (canCastle(b, side, true)) {
+      out.add(CreateMove(king, king + 2, InvalidPiece, King, Empty, KCastle));
+    }
+    if (canCastle(b, side, false)) {
+      out.add(CreateMove(king, king - 2, InvalidPiece, King, Empty, QCastle));
+    }
+  }
+
+  const int enemyKing = b.kingPos[enemy];
+  const Word nearEnemyKing =
+      enemyKing == InvalidSquare ? 0 : Word(Bearing::king_attacks[enemyKing]);
+  const Word pawns = Word(b.pawn_bits[side]);
+  Word men = Word(b.occupied[side]) & ~pawns;
+  while (men) {
+    const int start = popLowest(men);
+    const PieceType type = TypeOfPiece(b.contents[start]);
+    if (type == Knight || type == King) {
+      Word targets = type == Knight ? Word(Bearing::knight_attacks[start]) & empty
+                                    : Word(Bearing::king_attacks[start]) & empty & ~nearEnemyKing;
+      while (targets) {
+        out.add(CreateMove(start, popLowest(targets), InvalidPiece, type, Empty, Normal));
+      }
+      continue;
+    }
+    const auto walk = [&](const int(&rays)[4][8]) {
+      for (const auto& ray : rays) {
+        for (int i = 0; i < 8 && ray[i] != NoRay && b.contents[ray[i]] == Empty; ++i) {
+          out.add(CreateMove(start, ray[i], InvalidPiece, type, Empty, Normal));
+        }
+      }
+    };
+    if (type == Bishop || type == Queen) walk(Bearing::bishop_rays[start]);
+    if (type == Rook || type == Queen) walk(Bearing::rook_rays[start]);
+  }
+
+  Word steps = pawn.shiftForward(pawns) & empty & ~rowMask(pawn.lastRow0);
+  while (steps) {
+    const int dest = popLowest(steps);
+    out.add(CreateMove(dest - pawn.forward, dest, InvalidPiece, Pawn, Empty, Normal));
+    if (dest / 8 == pawn.thirdRow0 && b.contents[dest + pawn.forward] == Empty) {
+      out.add(
+          CreateMove(dest - pawn.forward, dest + pawn.forward, InvalidPiece, Pawn, Empty, Normal));
+    }
+  }
+  return out.count();
+}
+
+int Move_Generator::GenerateEvasions(Move* moves) {
+  const int captures = GenerateEvasionsCaptures(moves);
+  return captures + GenerateEvasionsNonCaptures(moves + captures);
+}
+
+int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
+  const Board& b = *board;
+  const ColorType side = b.Side();
+  const ColorType enemy = OppositeColor(side);
+  const int king = b.kingPos[side];
+  checkers = Bitmap();
+  checkerCount = 0;
+  if (king == InvalidSquare) return 0;
+  checkers = b.calc_attacks(king, enemy);
+  checkerCount = std::popcount(Word(checkers));
+  if (checkerCount != 1) return 0;
+  const int checker = std::countr_zero(Word(checkers));
+  checkerSquare = checker;
+  const PieceType captured = TypeOfPiece(b.contents[checker]);
+  MoveWriter out(moves);
+
+  Word attackers = Word(b.calc_attacks(checker, side));
+  while (attackers) {
+    const int start = popLowest(attackers);
+    const int piece = b.contents[start];
+    const PieceType type = TypeOfPiece(piece);
+    if (type == King) {
+      if (captured == King || !b.any_attacks(checker, enemy)) {
+        out.add(CreateMove(start, checker, InvalidPiece, King, captured, Normal));
+      }
+      continue;
+    }
+    if (Bearing::is_pinned(b, side, piece, start, checker)) continue;
+    if (type == Pawn && Rank(checker, side) == 8) {
+      addPromotions(out, EvasionPromotions, 4, start, checker, captured);
+    } else {
+      out.add(CreateMove(start, checker, InvalidPiece, type, captured, Normal));
+    }
+  }
+
+  const int passed = b.state.epSquare;
+  if (checker == passed) {
+    const int dest = passed + geometry(side).forward;
+    const int ownPawn = MakePiece(Pawn, side);
+    for (int start : {passed + 1, passed - 1}) {
+      const bool onBoard = start == passed + 1 ? File(passed) != FileH : File(passed) != FileA;
+      if (onBoard && b.contents[start] == ownPawn &&
+          !enPassantExposesKing(b, side, start, passed, dest)) {
+        out.add(CreateMove(start, dest, InvalidPiece, Pawn, Pawn, EnPassant));
+      }
+    }
+  }
+  return out.count();
+}
+
+int Move_Generator::GenerateEvasionsNonCaptures(Move* moves) {
+  const Board& b = *board;
+  const ColorType side = b.Side();
+  const ColorType enemy = OppositeColor(side);
+  const int king = b.kingPos[side];
+  if (king == InvalidSquare) return 0;
+  const PawnGeometry pawn = geometry(side);
+  MoveWriter out(moves);
+
+  if (checkerCount == 1 && isSlider(b.contents[checkerSquare])) {
+    const int step = Bearing::directions[checkerSquare][king];
+    Word between = 0;
+    if (step != 0) {
+      for (int square = checkerSquare + step; square != king; square += step) {
+        between |= Word{1} << square;
+      }
+    }
+    const Word pawns = Word(b.pawn_bits[side]);
+    Word singles = between & pawn.shiftForward(pawns);
+    while (singles) {
+      const int dest = popLowest(singles);
+      const int start = dest - pawn.forward;
+      if (Bearing::is_pinned(b, side, b.contents[start], start, dest)) continue;
+      if (dest / 8 == pawn.lastRow0) {
+        addPromotions(out, EvasionPromotions, 4, start, dest, Empty);
+      } else {
+        out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
+      }
+    }
+    const Word thirdRank =
+        pawn.shiftForward(pawns) & ~Word(b.allOccupied) & rowMask(pawn.thirdRow0);
+    Word doubles = between & pawn.shiftForward(thirdRank);
+    while (doubles) {
+      const int dest = popLowest(doubles);
+      const int start = dest - 2 * pawn.forward;
+      if (Bearing::is_pinned(b, side, b.contents[start], start, dest)) continue;
+      out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
+    }
+
+    Word reach[64];
+    Word blockers = 0;
+    const Word pieces = Word(b.occupied[side]) & ~pawns & ~(Word{1} << king);
+    for (Word squares = between; squares;) {
+      const int dest = popLowest(squares);
+      reach[dest] = Word(b.calc_attacks(dest, side)) & pieces;
+      blockers |= reach[dest];
+    }
+    while (blockers) {
+      const int start = popLowest(blockers);
+      const int piece = b.contents[start];
+      for (Word squares = between; squares;) {
+        const int dest = popLowest(squares);
+        if ((reach[dest] >> start & 1) && !Bearing::is_pinned(b, side, piece, start, dest)) {
+          out.add(CreateMove(start, dest, InvalidPiece, TypeOfPiece(piece), Empty, Normal));
+        }
+      }
+    }
+  }
+
+  const Word enemyPawns = Word(b.pawn_bits[enemy]);
+  const Word pawnAttacks =
+      enemy == White ? ((enemyPawns & ~FileAMask) >> 9) | ((enemyPawns & ~FileHMask) >> 7)
+                     : ((enemyPawns & ~FileAMask) << 7) | ((enemyPawns & ~FileHMask) << 9);
+  const int enemyKing = b.kingPos[enemy];
+  const Word nearEnemyKing =
+      enemyKing == InvalidSquare ? 0 : Word(Bearing::king_attacks[enemyKing]);
+  Word targets =
+      Word(Bearing::king_attacks[king]) & ~Word(b.occupied[side]) & ~pawnAttacks & ~nearEnemyKing;
+  while (targets) {
+    const int dest = popLowest(targets);
+    if (b.any_attacks(dest, enemy)) continue;
+    if (checkerCount == 1 && dest == checkerSquare) continue;
+    bool behind = false;
+    for (Word lines = Word(checkers); lines && !behind;) {
+      const int checker = popLowest(lines);
+      behind = isSlider(b.contents[checker]) && dest == king + Bearing::directions[checker][dest];
+    }
+    if (behind) continue;
+    out.add(CreateMove(king, dest, InvalidPiece, King, TypeOfPiece(b.contents[dest]), Normal));
+  }
+  return out.count();
+}
+
+int Move_Generator::GenerateChecks(Move* moves) {
+  const Board& b = *board;
+  const ColorType side = b.Side();
+  const ColorType enemy = OppositeColor(side);
+  const int enemyKing = b.kingPos[enemy];
+  if (enemyKing == InvalidSquare) return 0;
+  const PawnGeometry pawn = geometry(side);
+  const Word empty = ~Word(b.allOccupied);
+  const Word diagonalChecks = lineApproaches(b, Bearing::bishop_rays[enemyKing]);
+  const Word straightChecks = lineApproaches(b, Bearing::rook_rays[enemyKing]);
+  MoveWriter out(moves);
+
+  const Word pawns = Word(b.pawn_bits[side]);
+  Word men = Word(b.occupied[side]) & ~pawns;
+  while (men) {
+    const int start = popLowest(men);
+    const PieceType type = TypeOfPiece(b.contents[start]);
+    if (type == Knight) {
+      Word targets =
+          Word(Bearing::knight_attacks[start]) & Word(Bearing::knight_attacks[enemyKing]) & empty;
+      while (targets) {
+        out.add(CreateMove(start, popLowest(targets), InvalidPiece, Knight, Empty, Normal));
+      }
+      continue;
+    }
+    const auto walk = [&](const int(&rays)[4][8], Word checks) {
+      for (const auto& ray : rays) {
+        for (int i = 0; i < 8 && ray[i] != NoRay && b.contents[ray[i]] == Empty; ++i) {
+          if (checks >> ray[i] & 1) {
+            out.add(CreateMove(start, ray[i], InvalidPiece, type, Empty, Normal));
+          }
+        }
+      }
+    };
+    const Word checks = type == Bishop  ? diagonalChecks
+                        : type == Rook  ? straightChecks
+                        : type == Queen ? diagonalChecks | straightChecks
+                                        : 0;
+    if (type == Bishop || type == Queen) walk(Bearing::bishop_rays[start], checks);
+    if (type == Rook || type == Queen) walk(Bearing::rook_rays[start], checks);
+  }
+
+  const Word pawnChecks = Word(Bearing::pawn_attacks[enemyKing][side]);
+  const Word singles = pawn.shiftForward(pawns) & empty & ~rowMask(pawn.lastRow0);
+  for (Word targets = singles & pawnChecks; targets;) {
+    const int dest = popLowest(targets);
+    out.add(CreateMove(dest - pawn.forward, dest, InvalidPiece, Pawn, Empty, Normal));
+  }
+  for (Word targets = pawn.shiftForward(singles & rowMask(pawn.thirdRow0)) & empty & pawnChecks;
+       targets;) {
+    const int dest = popLowest(targets);
+    out.add(CreateMove(dest - 2 * pawn.forward, dest, InvalidPiece, Pawn, Empty, Normal));
+  }
+  return out.count();
+}
+
+int Move_Generator::GenerateAllMoves(Move* moves, int repeatable) {
+  const Board& b = *board;
+  int count;
+  if (b.CheckStatus() == InCheck) {
+    count = GenerateEvasions(moves);
+  } else {
+    count = GenerateCaptures(moves);
+    count += GenerateNonCaptures(moves + count);
+  }
+  if (repeatable) {
+    // Keys of the opening book's numbering; the promotion masks are part of it.
+    constexpr int QueenMask = 0xB000;
+    constexpr int RookMask = 0x8000;
+    constexpr int BishopMask = 0x4000;
+    constexpr int DestWeight = 128;
+    int keys[MaxMoves];
+    for (int i = 0; i < count; ++i) {
+      int key = StartSquare(moves[i]) + DestWeight * DestSquare(moves[i]);
+      if (TypeOfMove(moves[i]) == Promotion) {
+        switch (PromoteTo(moves[i])) {
+          case Queen:
+            key &= QueenMask;
+            break;
+          case Rook:
+            key &= RookMask;
+            break;
+          case Bishop:
+            key &= BishopMask;
+            break;
+          default:
+            break;
+        }
+      }
+      keys[i] = key;
+    }
+    sort_moves(moves, keys, count);
+  }
+  return count;
+}
+
+void Move_Generator::appendLoser(Move move) {
+  if (loserCount < MaxMoves) losers[loserCount++] = move;
+}
+
+int Move_Generator::OrderWinningCaptures(int n, Move hash) {
+  const Board& b = *board;
+  int scores[MaxMoves];
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    Move& move = batch[i];
+    if (MovesEqual(move, hash)) {
+      SetFlag(move, Skip);
+      continue;
+    }
+    const PieceType captured = Capture(move);
+    int score;
+    if (captured != Empty) {
+      int gain = PieceValue(captured) - PieceValue(TypeOfPiece(b.contents[StartSquare(move)]));
+      if (gain > CaptureMargin && TypeOfMove(move) == Promotion) {
+        gain += PieceValue(PromoteTo(move)) - PieceValue(Pawn);
+      }
+      if (gain <= CaptureMargin) gain = attack_estimate(b, move);
+      if (gain < -CaptureMargin) {
+        appendLoser(move);
+        continue;
+      }
+      score = gain;
+    } else if (TypeOfMove(move) == Promotion) {
+      score = PieceValue(PromoteTo(move)) - PieceValue(Pawn);
+    } else {
+      continue;
+    }
+    if (i != kept) std::swap(batch[i], batch[kept]);
+    scores[kept++] = score;
+  }
+  sort_moves(batch, scores, kept);
+  return kept;
+}
+
+bool Move_Generator::handedOutKiller(Move move) const {
+  for (int i = 0; i < handedOutCount; ++i) {
+    if (MovesEqual(move, handedOut[i])) return true;
+  }
+  return false;
+}
+
+int Move_Generator::killerStage(int first, int second) {
+  int count = 0;
+  for (int slot : {first, second}) {
+    if (slot < 0) continue;
+    const Move killer = killers[slot];
+    if (IsNull(killer) || MovesEqual(killer, hashMove) || handedOutKiller(killer)) continue;
+    if (Capture(killer) != Empty || TypeOfMove(killer) == Promotion || !fits(*board, killer)) {
+      continue;
+    }
+    handedOut[handedOutCount++] = killer;
+    batch[count++] = killer;
+  }
+  return count;
+}
+
+void Move_Generator::markQuietMove(Move& move) const {
+  const int64_t ratio = context->history_ratio(board->Side(), StartSquare(move), DestSquare(move));
+  if (TypeOfMove(move) != Normal || ratio >= LowHistoryRatio) return;
+  SetFlag(move, LowHistory);
+  if (ratio < VeryLowHistoryRatio) SetFlag(move, VeryLowHistory);
+}
+
+int Move_Generator::quietStage() {
+  const int count = GenerateNonCaptures(batch);
+  if (count == 0) return 0;
+  const ColorType side = board->Side();
+  int best = -1;
+  int runnerUp = -1;
+  int bestValue = -1;
+  for (int i = 0; i < count; ++i) {
+    Move& move = batch[i];
+    if (MovesEqual(move, hashMove) || handedOutKiller(move)) {
+      SetFlag(move, Skip);
+      continue;
+    }
+    if (context == nullptr) continue;
+    markQuietMove(move);
+    const int counter =
+        context->piece_to_square(MakePiece(PieceMoved(move), side), DestSquare(move));
+    if (counter >= bestValue) {
+      runnerUp = best;
+      best = i;
+      bestValue = counter;
+    }
+  }
+  int front = 0;
+  if (best >= 0) {
+    ClearFlag(batch[best], LowHistory | VeryLowHistory);
+    std::swap(batch[best], batch[front]);
+    if (runnerUp == front) runnerUp = best;
+    ++front;
+    if (runnerUp >= 0) {
+      ClearFlag(batch[runnerUp], LowHistory | VeryLowHistory);
+      std::swap(batch[runnerUp], batch[front]);
+    }
+  }
+  return count;
+}
+
+int Move_Generator::getBatch(Move*& current, int& next) {
+  current = batch;
+  while (phase <= LosingCapturePhase) {
+    int size = 0;
+    next = 0;
+    switch (phase) {
+      case HashPhase:
+        if (!IsNull(hashMove)) {
+          batch[0] = hashMove;
+          size = 1;
+        }
+        break;
+      case WinningCapturePhase:
+        size = OrderWinningCaptures(GenerateCaptures(batch), hashMove);
+        break;
+      case FirstKillerPhase:
+        for (Move& killer : killers) killer = NullMove;
+        if (context != nullptr) {
+          killers[0] = context->first_killer(ply);
+          killers[1] = context->second_killer(ply);
+          if (ply >= 2) {
+            killers[2] = context->first_killer(ply - 2);
+            killers[3] = context->second_killer(ply - 2);
+          }
+        }
+        size = killerStage(0, ply >= 2 ? 2 : -1);
+        break;
+      case SecondKillerPhase:
+        size = killerStage(1, ply >= 2 ? 3 : -1);
+        break;
+      case QuietPhase:
+        size = quietStage();
+        break;
+      case LosingCapturePhase:
+        if (loserCount > 0) {
+          current = losers;
+          size = loserCount;
+        }
+        break;
+    }
+    ++phase;
+    if (size > 0) return size;
+  }
+  return 0;
+}
+
+Move Move_Generator::NextMove() {
+  if (index < batchSize) return currentBatch[index++];
+  if (phase == SplitPhase) return NullMove;
+  batchSize = getBatch(currentBatch, index);
+  if (batchSize == 0) return NullMove;
+  return currentBatch[index++];
+}
+
+int Move_Generator::evasionStage() {
+  currentBatch = batch;
+  switch (phase) {
+    case EvasionHashPhase:
+      if (IsNull(hashMove)) return 0;
+      batch[0] = hashMove;
+      return 1;
+    case EvasionCapturePhase: {
+      int size = GenerateEvasionsCaptures(batch);
+      if (size > 0) size = OrderWinningCaptures(size, NullMove);
+      winningEvasionCaptures = size;
+      for (int i = 0; i < size; ++i) {
+        if (MovesEqual(batch[i], hashMove)) {
+          SetFlag(batch[i], Skip);
+          break;
+        }
+      }
+      return size;
+    }
+    case EvasionQuietPhase: {
+      const int size = GenerateEvasionsNonCaptures(batch);
+      forced = winningEvasionCaptures == 0 && loserCount + size == 1;
+      if (forced && size == 1) SetFlag(batch[0], Forced);
+      for (int i = 0; i < size; ++i) {
+        if (MovesEqual(batch[i], hashMove)) {
+          SetFlag(batch[i], Skip);
+          break;
+        }
+      }
+      return size;
+    }
+    case EvasionLoserPhase:
+      currentBatch = losers;
+      for (int i = 0; i < loserCount; ++i) {
+        if (MovesEqual(losers[i], hashMove)) {
+          SetFlag(losers[i], Skip);
+          break;
+        }
+      }
+      if (forced && loserCount > 0) SetFlag(losers[0], Forced);
+      return loserCount;
+  }
+  return 0;
+}
+
+Move Move_Generator::NextEvasion() {
+  if (index < batchSize) return currentBatch[index++];
+  index = 0;
+  batchSize = 0;
+  if (phase == SplitPhase) return NullMove;
+  while (phase < EvasionEndPhase && batchSize == 0) {
+    batchSize = evasionStage();
+    ++phase;
+  }
+  if (batchSize == 0) return NullMove;
+  return currentBatch[index++];
+}
+
+Move Move_Generator::NextMoveShared() {
+  if (nodeLock == nullptr) return NextMove();
+  std::lock_guard<std::mutex> guard(*nodeLock);
+  return NextMove();
+}
+
+Move Move_Generator::NextEvasionShared() {
+  if (nodeLock == nullptr) return NextEvasion();
+  std::lock_guard<std::mutex> guard(*nodeLock);
+  return NextEvasion();
+}
+
+int Move_Generator::GenerateAllMoves(Move* splitMoves, std::mutex* lock) {
+  const bool inCheck = board->CheckStatus() == InCheck;
+  int count = 0;
+  for (Move move = inCheck ? NextEvasion() : NextMove(); !IsNull(move);
+       move = inCheck ? NextEvasion() : NextMove()) {
+    if (count < MaxMoves) splitMoves[count++] = move;
+  }
+  index = 0;
+  batchSize = count;
+  phase = SplitPhase;
+  currentBatch = splitMoves;
+  nodeLock = lock;
+  return count;
+}
+
+int Move_Generator::more() const { return phase < EndPhase || index < batchSize ? 1 : 0; }

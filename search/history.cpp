@@ -1,0 +1,103 @@
+#include "search/history.h"
+
+namespace {
+constexpr auto relaxed = std::memory_order_relaxed;
+}
+
+SearchContext::SearchContext() {
+  clear_killer();
+  clear_history();
+}
+
+void SearchContext::clear_killer() {
+  for (int ply = 0; ply < MaxPly; ++ply) {
+    firstKiller_[ply].store(NullMove, relaxed);
+    secondKiller_[ply].store(NullMove, relaxed);
+  }
+}
+
+void SearchContext::clear_history() {
+  for (auto& bySide : history_) {
+    for (auto& byStart : bySide) {
+      for (HistoryPair& pair : byStart) {
+        pair.success.store(1, relaxed);
+        pair.tries.store(1, relaxed);
+      }
+    }
+  }
+  for (auto& byPiece : pieceToSquare_) {
+    for (auto& counter : byPiece) counter.store(0, relaxed);
+  }
+}
+
+void SearchContext::set_killer(Move move, int ply) {
+  if (ply < 0 || ply >= MaxPly) return;
+  const Move first = firstKiller_[ply].load(relaxed);
+  if (!MovesEqual(move, first)) secondKiller_[ply].store(first, relaxed);
+  firstKiller_[ply].store(move, relaxed);
+}
+
+Move SearchContext::first_killer(int ply) const {
+  return ply >= 0 && ply < MaxPly ? firstKiller_[ply].load(relaxed) : NullMove;
+}
+
+Move SearchContext::second_killer(int ply) const {
+  return ply >= 0 && ply < MaxPly ? secondKiller_[ply].load(relaxed) : NullMove;
+}
+
+int SearchContext::success(ColorType side, int start, int dest) const {
+  return history_[side][start][dest].success.load(relaxed);
+}
+
+int SearchContext::tries(ColorType side, int start, int dest) const {
+  return history_[side][start][dest].tries.load(relaxed);
+}
+
+int64_t SearchContext::history_ratio(ColorType side, int start, int dest) const {
+  const int64_t hits = success(side, start, dest);
+  const int64_t tried = tries(side, start, dest);
+  return tried > 0 ? hits * RatioScale / tried : RatioScale;
+}
+
+int SearchContext::piece_to_square(int piece, int dest) const {
+  return pieceToSquare_[piece][dest].load(relaxed);
+}
+
+void SearchContext::add_success(ColorType side, int start, int dest) {
+  std::atomic<int32_t>& hits = history_[side][start][dest].success;
+  hits.store(hits.load(relaxed) + 1, relaxed);
+}
+
+void SearchContext::add_try(HistoryPair& pair) {
+  const int32_t tried = pair.tries.load(relaxed) + 1;
+  if (tried > MaxTries) {
+    pair.success.store(pair.success.load(relaxed) / 2 + 1, relaxed);
+    pair.tries.store(tried / 2 + 1, relaxed);
+  } else {
+    pair.tries.store(tried, relaxed);
+  }
+}
+
+void SearchContext::add_cutoff(int piece, int dest) {
+  std::atomic<int32_t>& counter = pieceToSquare_[piece][dest];
+  const int32_t before = counter.load(relaxed);
+  counter.store(before + 1, relaxed);
+  if (before <= MaxCounter) return;
+  for (auto& byPiece : pieceToSquare_) {
+    for (auto& entry : byPiece) entry.store(entry.load(relaxed) / 2, relaxed);
+  }
+}
+
+void SearchContext::update_history(const Move* movesDone, int count, Move best, int cutoff,
+                                   ColorType side) {
+  for (int i = 0; i < count; ++i) {
+    const Move move = movesDone[i];
+    if (Capture(move) != Empty || TypeOfMove(move) != Normal) continue;
+    HistoryPair& pair = history_[side][StartSquare(move)][DestSquare(move)];
+    if (MovesEqual(move, best)) {
+      pair.success.store(pair.success.load(relaxed) + 1, relaxed);
+      if (cutoff) add_cutoff(MakePiece(PieceMoved(move), side), DestSquare(move));
+    }
+    add_try(pair);
+  }
+}

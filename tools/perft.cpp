@@ -1,0 +1,106 @@
+// tovrel-perft [--divide] DEPTH [FEN]: counts the legal move paths of a
+// position with the engine's own generators, make and unmake. A benchmark of
+// move generation and a check of its correctness against published counts.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/bearing.h"
+#include "board/bitmap.h"
+#include "board/board.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int BadArguments = 2;
+constexpr int MaxDepth = 20;
+constexpr int64_t MillisecondsPerSecond = 1000;
+
+// Legal move paths of the given depth. The generator is a ply-0 one, so all
+// promotion pieces are generated; moves that leave the own king attacked are
+// dropped after making them.
+uint64_t perft(Board& board, int depth) {
+  Move moves[MaxMoves];
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  const int count = generator.GenerateAllMoves(moves, 0);
+  const ColorType mover = board.Side();
+  uint64_t nodes = 0;
+  for (int i = 0; i < count; ++i) {
+    const BoardState saved = board.state;
+    board.DoMove(moves[i]);
+    if (!board.any_attacks(board.KingPos(mover), board.Side())) {
+      nodes += depth > 1 ? perft(board, depth - 1) : 1;
+    }
+    board.UndoMove(moves[i], saved);
+  }
+  return nodes;
+}
+
+uint64_t divide(Board& board, int depth) {
+  Move moves[MaxMoves];
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  const int count = generator.GenerateAllMoves(moves, 0);
+  const ColorType mover = board.Side();
+  uint64_t nodes = 0;
+  for (int i = 0; i < count; ++i) {
+    const BoardState saved = board.state;
+    board.DoMove(moves[i]);
+    if (!board.any_attacks(board.KingPos(mover), board.Side())) {
+      const uint64_t below = depth > 1 ? perft(board, depth - 1) : 1;
+      char text[Notation::UciSize];
+      Notation::UCIMoveImage(moves[i], text);
+      console::Line() << text << ": " << below;
+      nodes += below;
+    }
+    board.UndoMove(moves[i], saved);
+  }
+  return nodes;
+}
+
+int usage(const char* message) {
+  console::ErrorLine() << "tovrel-perft: " << message;
+  console::ErrorLine() << "usage: tovrel-perft [--divide] DEPTH [FEN]";
+  return BadArguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int arg = 1;
+  const bool divided = arg < argc && std::strcmp(argv[arg], "--divide") == 0;
+  if (divided) ++arg;
+  if (arg >= argc) return usage("missing depth");
+  char* end = nullptr;
+  const long depth = std::strtol(argv[arg], &end, 10);
+  if (end == argv[arg] || *end != '\0' || depth < 1 || depth > MaxDepth) {
+    return usage("depth must be a number from 1 to 20");
+  }
+  ++arg;
+
+  Bitmap::init();
+  Bearing::init();
+  Board board;
+  if (arg < argc) {
+    std::string fen = argv[arg++];
+    for (; arg < argc; ++arg) fen += std::string(" ") + argv[arg];
+    const PositionStatus status = read_checked_fen(board, fen.c_str());
+    if (status != PositionStatus::Accepted) {
+      return usage((std::string("bad FEN: ") + position_status_text(status)).c_str());
+    }
+  }
+
+  const int64_t started = platform::milliseconds();
+  const uint64_t nodes =
+      divided ? divide(board, static_cast<int>(depth)) : perft(board, static_cast<int>(depth));
+  const int64_t elapsed = platform::milliseconds() - started;
+  const uint64_t rate =
+      elapsed > 0 ? nodes * MillisecondsPerSecond / static_cast<uint64_t>(elapsed) : nodes;
+  console::Line() << "nodes " << nodes;
+  console::Line() << "time " << elapsed << " ms, " << rate << " nodes/s";
+  return 0;
+}
