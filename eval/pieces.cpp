@@ -175,7 +175,7 @@ class PieceTerms {
     bool upward = relativeRank<Side>(s) < relativeRank<Side>(ek_);
     int hit = 0;
     walkRay(Bearing::rook_rays[s][upward ? kUp : kDown], [&](int t) {
-      // Upward the walk looks past the enemy's strong pawns near the king.
+      // Upward, a strong enemy pawn near the king stops the walk without a hit.
       if (nearKing(t) && (!upward || (enemy_.strongPawns & bit(t)) == 0)) {
         hit = upward && isOwnType(t, Pawn) ? 0 : 1;
         return false;
