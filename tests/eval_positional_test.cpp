@@ -78,6 +78,14 @@ TEST_F(Positional, FullWindowNeverExitsEarlyAndScoresAreMultiplesOfFour) {
   EXPECT_EQ(caches.counters.lazyCutoffs, 0u);
 }
 
+TEST(Rounding, TowardZeroThenToTheSideToMove) {
+  EXPECT_EQ(rounded_score(-6, Black), 4);
+  EXPECT_EQ(rounded_score(7, White), 4);
+  EXPECT_EQ(rounded_score(-7, White), -4);
+  EXPECT_EQ(rounded_score(8, Black), -8);
+  EXPECT_EQ(rounded_score(3, Black), 0);
+}
+
 TEST_F(Positional, PhasesChooseTheirTerms) {
   Board middlegame = boardFromFen(kMiddlegame);
   EXPECT_EQ(game_phase(middlegame), Middlegame);
