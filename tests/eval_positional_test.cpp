@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "board/movegen.h"
 #include "eval/bitprobe.h"
 #include "eval/draw.h"
 #include "eval/endgame.h"
@@ -197,6 +201,53 @@ TEST_F(Positional, Evalu8IsColourSymmetric) {
     Board flipped = colourFlipped(board);
     EXPECT_EQ(evalu8(board, caches), evalu8(flipped, caches)) << fen;
   }
+}
+
+// Whether a position falls under one of the asymmetric rules above: two
+// pawns of one side on the b- or g-file, or nothing but kings and pawns.
+bool underAsymmetricRule(const Board& board) {
+  constexpr uint64_t kFileB = 0x0202020202020202ull, kFileG = kFileB << 5;
+  for (ColorType side : {White, Black}) {
+    uint64_t pawns = board.pawn_bits[side].value();
+    if (std::popcount(pawns & kFileB) >= 2 || std::popcount(pawns & kFileG) >= 2) return true;
+  }
+  constexpr int kPiecesAndKing = 0xffff0;
+  return (board.getMaterial(White).infobits() & kPiecesAndKing) == 0 &&
+         (board.getMaterial(Black).infobits() & kPiecesAndKing) == 0;
+}
+
+Move randomLegalMove(const Board& board, std::mt19937& rng) {
+  Move moves[MaxMoves];
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  int n = generator.GenerateAllMoves(moves, 0);
+  std::vector<Move> legal;
+  for (int i = 0; i < n; ++i) {
+    Board copy = board;
+    ColorType mover = copy.Side();
+    copy.DoMove(moves[i]);
+    if (!copy.any_attacks(copy.KingPos(mover), copy.Side())) legal.push_back(moves[i]);
+  }
+  return legal.empty() ? NullMove : legal[rng() % legal.size()];
+}
+
+TEST_F(Positional, Evalu8IsColourSymmetricAlongRandomGames) {
+  constexpr int kGames = 150;
+  constexpr int kPlies = 160;
+  std::mt19937 rng(20261221);
+  int compared = 0;
+  for (int game = 0; game < kGames; ++game) {
+    Board board = boardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    for (int ply = 0; ply < kPlies; ++ply) {
+      Move move = randomLegalMove(board, rng);
+      if (IsNull(move)) break;
+      board.DoMove(move);
+      if (underAsymmetricRule(board)) continue;
+      ++compared;
+      ASSERT_EQ(evalu8(board, caches), evalu8(colourFlipped(board), caches))
+          << "game " << game << " ply " << ply;
+    }
+  }
+  EXPECT_GT(compared, kGames * 50);
 }
 
 }  // namespace
