@@ -90,6 +90,18 @@ TEST(Rounding, TowardZeroThenToTheSideToMove) {
   EXPECT_EQ(rounded_score(3, Black), 0);
 }
 
+TEST(TrappedBishops, ShutInByADefendedPawn) {
+  const struct {
+    const char* fen;
+    int expected;
+  } cases[] = {
+      {"4k3/B1p5/1p6/8/8/8/8/4K3 w - -", -100},      {"4k3/B7/1p6/8/8/8/8/4K3 w - -", 0},
+      {"4k3/7B/6p1/5p2/8/8/8/4K3 w - -", 0},         {"4k3/2n4B/1p4p1/B4p2/8/8/8/4K3 w - -", 0},
+      {"4k3/B4p1B/1p4p1/3n4/8/8/8/4K3 w - -", -200}, {"4k3/8/8/8/8/1P4P1/b1P2P1b/4K3 b - -", 200},
+      {"4k3/8/8/8/8/1P4P1/b4P1b/4K3 b - -", 100},    {"4k3/8/8/8/8/1P6/b7/4K3 b - -", 0}};
+  for (const auto& c : cases) EXPECT_EQ(trapped_bishops(boardFromFen(c.fen)), c.expected) << c.fen;
+}
+
 TEST_F(Positional, PhasesChooseTheirTerms) {
   Board middlegame = boardFromFen(kMiddlegame);
   EXPECT_EQ(game_phase(middlegame), Middlegame);
