@@ -102,6 +102,24 @@ TEST(TrappedBishops, ShutInByADefendedPawn) {
   for (const auto& c : cases) EXPECT_EQ(trapped_bishops(boardFromFen(c.fen)), c.expected) << c.fen;
 }
 
+TEST_F(Positional, OutsidePasserFlags) {
+  const struct {
+    const char* fen;
+    int white, black;
+  } cases[] = {{"4k3/6pp/8/8/P7/8/6PP/4K3 w - -", 1, 0},
+               {"4k3/p5pp/8/8/1P6/8/6PP/4K3 w - -", 0, 0},
+               {"4k3/7p/8/8/P7/8/8/4K3 w - -", 1, 1},
+               {"4k3/pp6/8/8/8/8/PP5p/4K3 w - -", 0, 1},
+               {"4k3/8/8/8/3P4/8/8/4K3 w - -", 0, 0}};
+  for (const auto& c : cases) {
+    Board board = boardFromFen(c.fen);
+    positional_score(board, caches, -10000, 10000, nullptr);
+    const PawnHashEntry& entry = caches.pawnEntry(board.pawnHashCodes[0] ^ board.pawnHashCodes[1]);
+    EXPECT_EQ(entry.white.outsidePasser, c.white) << c.fen;
+    EXPECT_EQ(entry.black.outsidePasser, c.black) << c.fen;
+  }
+}
+
 TEST_F(Positional, PhasesChooseTheirTerms) {
   Board middlegame = boardFromFen(kMiddlegame);
   EXPECT_EQ(game_phase(middlegame), Middlegame);
