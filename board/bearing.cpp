@@ -4,36 +4,36 @@
 
 #include "board/board.h"
 
-Bitmap Bearing::king_attacks[64];
-Bitmap Bearing::knight_attacks[64];
-Bitmap Bearing::pawn_attacks[64][2];
-Bitmap Bearing::file_mask[8];
-Bitmap Bearing::rank_mask[8];
-Bitmap Bearing::diag_a1h8_mask[64];
-Bitmap Bearing::diag_a8h1_mask[64];
-Bitmap Bearing::rays[4][64];
-Bitmap Bearing::light_squares;
-Bitmap Bearing::dark_squares;
-Bitmap Bearing::ep_mask[8][2];
-int8_t Bearing::directions[64][64];
-int Bearing::bishop_rays[64][4][8];
-int Bearing::rook_rays[64][4][8];
-uint8_t Bearing::pattern_of[256][8];
-uint8_t Bearing::pattern_bits[PatternCount];
-uint8_t Bearing::pattern_low[PatternCount];
-uint8_t Bearing::pattern_high[PatternCount];
-Bitmap Bearing::file_pattern_bits[PatternCount];
-Bitmap Bearing::file_pattern_low[PatternCount];
-DiagInfo2 Bearing::diag_a1h8_info[64];
-DiagInfo2 Bearing::diag_a8h1_info[64];
+constinit Bitmap Bearing::king_attacks[64];
+constinit Bitmap Bearing::knight_attacks[64];
+constinit Bitmap Bearing::pawn_attacks[64][2];
+constinit Bitmap Bearing::file_mask[8];
+constinit Bitmap Bearing::rank_mask[8];
+constinit Bitmap Bearing::diag_a1h8_mask[64];
+constinit Bitmap Bearing::diag_a8h1_mask[64];
+constinit Bitmap Bearing::rays[4][64];
+constinit Bitmap Bearing::light_squares;
+constinit Bitmap Bearing::dark_squares;
+constinit Bitmap Bearing::ep_mask[8][2];
+constinit int8_t Bearing::directions[64][64];
+constinit int Bearing::bishop_rays[64][4][8];
+constinit int Bearing::rook_rays[64][4][8];
+constinit uint8_t Bearing::pattern_of[256][8];
+constinit uint8_t Bearing::pattern_bits[PatternCount];
+constinit uint8_t Bearing::pattern_low[PatternCount];
+constinit uint8_t Bearing::pattern_high[PatternCount];
+constinit Bitmap Bearing::file_pattern_bits[PatternCount];
+constinit Bitmap Bearing::file_pattern_low[PatternCount];
+constinit DiagInfo2 Bearing::diag_a1h8_info[64];
+constinit DiagInfo2 Bearing::diag_a8h1_info[64];
 
 namespace {
 
 constexpr int DiagTableSize = 220;
 constexpr int DiagKeys = 15;
 
-Bitmap diag_a1h8_tables[DiagTableSize];
-Bitmap diag_a8h1_tables[DiagTableSize];
+constinit Bitmap diag_a1h8_tables[DiagTableSize];
+constinit Bitmap diag_a8h1_tables[DiagTableSize];
 
 struct Step {
   int dfile;

@@ -2,7 +2,7 @@
 
 #include "board/bitmap.h"
 
-Bitmap Bitmap::masks[64][8];
+constinit Bitmap Bitmap::masks[64][8];
 
 void Bitmap::init() {
   for (Square sq = 0; sq < 64; ++sq) {

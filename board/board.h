@@ -49,6 +49,7 @@ inline uint64_t castle_code(ColorType side, int status) {
 class Board {
  public:
   static constexpr int RepListSize = 1024;
+  static constexpr int MaxRepetitions = 2;
 
   Board();
   Board(const Board& other);
@@ -67,6 +68,13 @@ class Board {
   uint64_t HashCode(int rep) const { return state.hashCode ^ rep_codes[rep]; }
   // How often the current position occurred before (0..2).
   int rep_count() const;
+  // Earlier occurrences of the current position within the half-move count
+  // (entries 2, 4, ... plies back), stopping as soon as the count reaches
+  // limit: the search's draw test.
+  int repetitions(int limit) const;
+  // Empties the repetition list and zeroes the half-move count (a position
+  // read from outside is not part of any history).
+  void clear_repetitions();
   // Appends the current hash code to the repetition list (after loading a
   // position).
   void append_rep();
@@ -136,11 +144,11 @@ class Board {
   void pushRep(uint64_t code);
   void growRepList();
   // XOR a piece into or out of its type sets and its side's occupancy.
-  void toggle(PieceType type, ColorType s, Square sq);
+  void toggle(PieceType type, ColorType s, Bitmap bits);
   // XOR a square into or out of the three rotated sets.
   void toggleRotated(Square sq);
-  void setCastle(ColorType s, int status);
-  void rookLeaves(ColorType s, Square sq);
+  void setCastle(uint64_t& hash, ColorType s, int status);
+  void rookLeaves(uint64_t& hash, ColorType s, Square sq);
   CheckStatusType fullCheckTest() const;
   CheckStatusType storeCheck(CheckStatusType status) const;
 

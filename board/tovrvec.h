@@ -16,7 +16,11 @@ class TovrelVector {
 
   // Grows before the last slot would be filled.
   void append(const T& element) {
-    if (count >= capacity - 1) resize(grownCapacity());
+    if (count >= capacity - 1) {
+      // Half as much again, and always room for this element and one more.
+      const int grown = capacity + capacity / 2;
+      resize(grown > count + 1 ? grown : count + 2);
+    }
     items[count++] = element;
   }
 
@@ -49,12 +53,7 @@ class TovrelVector {
   }
   void removeAll() { count = 0; }
 
- private:
-  int grownCapacity() const {
-    const int grown = capacity + capacity / 2;
-    return grown > count + 1 ? grown : count + 2;
-  }
-
+ protected:
   int capacity;
   int count = 0;
   T* items;

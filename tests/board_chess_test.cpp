@@ -12,8 +12,6 @@
 
 namespace {
 
-const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
-
 std::string image(Move move) {
   std::ostringstream out;
   MoveImage(move, out);

@@ -1,0 +1,64 @@
+#pragma once
+// The transposition table: one global array of 32-byte slots shared by every
+// search thread. Entry 0 of a slot takes every store; entry 1 keeps deeper
+// results under a replacement rule that walks three slots. Every probe and
+// store runs under hashLock, taken by the caller. Sized by the controller,
+// probed and written by the node search, read by the statistics for the
+// ponder move.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "search/pinfo.h"
+
+class Board;
+struct Statistics;
+
+// One slot: entry 0 (always replaced) and entry 1 (kept by depth and age).
+struct Hash_Slot {
+  Hash_Entry entries[2];
+};
+static_assert(sizeof(Hash_Slot) == 32, "a slot is 32 bytes");
+
+extern Hash_Slot* hashTable;
+// Number of slots, always even; 0 while no table is allocated.
+extern size_t hashSize;
+extern std::mutex hashLock;
+
+// Slots and bytes of the sizing rule.
+constexpr int kHashWalkSlots = 3;
+// Mate scores at or beyond this are counted from the storing node in the table.
+constexpr int kMateThreshold = 9800;
+// Depth of a tablebase result (64 plies).
+constexpr int kTablebaseDepth = 768;
+
+// Slots for a request of that many 16-byte entries: half, rounded up to even.
+size_t hashSlotsFor(int entries);
+
+// Allocates and clears a table of about that many entries; nothing while a
+// table exists. Returns 1 when a table exists afterwards, 0 when the memory
+// could not be had (reported once on standard error; the caller keeps the
+// table disabled).
+int initHash(int entries);
+void freeHash();
+void clearHash();
+
+// Mate scores in and out of the table: a mate score found inside the window
+// is kept relative to the storing node; the probing node converts it back.
+int valueToTable(int value, int ply);
+int valueFromTable(int value, int ply);
+
+// What a probe may do with the entry it found.
+enum class HashVerdict { Miss, Found, Exact, UpperBound, LowerBound };
+
+void storeHash(const Hash_Entry& entry, Statistics& stats);
+HashVerdict probeHash(uint64_t key, const Board& board, int ply, int depth, int alpha, int beta,
+                      Position_Info& result);
+
+// The move stored for the position keyed by key (any entry with the key, else
+// the position book), without counters; 1 when one was found. Takes hashLock.
+int lookupPonderMove(uint64_t key, const Board& board, Position_Info& result);
+
+// Second entries used in this search per thousand slots; 0 without a table.
+int hashfull(const Statistics& stats);

@@ -1,0 +1,125 @@
+#pragma once
+// The threads of the parallel search. Every search thread has a ThreadInfo;
+// the ThreadPool, built by the SearchController, owns them and the workers'
+// Search objects. Workers sleep until a searching thread (the master) hands
+// them the remaining moves of a node, a split point, and go back to sleep
+// when it is done. The split protocol itself (Search::maybe_split and the
+// other Search members that share a node) lives in threadp.cpp.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class Search;
+class SearchController;
+class ThreadPool;
+struct NodeInfo;
+
+// One search thread. Thread 0 is the thread that runs the root search and
+// has no thread of its own; every other index runs idle_loop on its own
+// std::thread. Used by the ThreadPool and by the split protocol.
+class ThreadInfo {
+ public:
+  enum State : int { Idle = 0, Busy = 1, Waiting = 2, ExitRequested = 3 };
+  // What a woken worker runs for each piece of work it is handed.
+  using Job = void (*)(ThreadInfo*);
+
+  // Index 0 stays on the calling thread; any other index starts a worker.
+  ThreadInfo(int index, ThreadPool* pool, Search* work, Job job);
+  ThreadInfo(const ThreadInfo&) = delete;
+  ThreadInfo& operator=(const ThreadInfo&) = delete;
+  // Ends the worker (see stop) if that has not happened yet.
+  virtual ~ThreadInfo();
+
+  // The worker's loop: sleeps until it is started or asked to exit, and runs
+  // its job once for every start.
+  void idle_loop();
+  // Hands the prepared work to the worker. A start given while the worker is
+  // still on its way back to sleep is kept, not lost.
+  void start();
+  // Asks the worker to exit, under its mutex, and joins its thread. An exit
+  // request is never undone; a worker busy with its job exits after it.
+  void stop();
+
+  // The master's sleep at its split point: waits with the split point's
+  // node lock held (released while asleep) until done() is true. done is
+  // read only under that lock, so the last worker's wakeUp is never lost.
+  template <typename Done>
+  void waitUntil(std::unique_lock<std::mutex>& nodeLock, Done done) {
+    state.store(Waiting, std::memory_order_relaxed);
+    workersLeft_.wait(nodeLock, done);
+    state.store(Busy, std::memory_order_relaxed);
+  }
+  // Wakes this thread from waitUntil; the caller holds the node lock and has
+  // just made done() true.
+  void wakeUp() { workersLeft_.notify_one(); }
+
+  // Read by other threads without a lock (idle test, thread usage);
+  // changed under the pool lock once the pool is built.
+  std::atomic<int> state{Idle};
+  Search* work;                   // the RootSearch for thread 0
+  NodeInfo* splitNode = nullptr;  // node of the split point it works at
+  ThreadPool* const pool;
+  const int index;
+
+ private:
+  Job job_;
+  std::mutex mutex_;                     // guards assigned_ and exitRequested_
+  std::condition_variable wake_;         // work assigned or exit requested
+  std::condition_variable workersLeft_;  // the master's wait for its workers
+  bool assigned_ = false;
+  bool exitRequested_ = false;
+  std::thread thread_;
+};
+
+// The search threads of one SearchController: thread 0 (the caller's, with
+// the RootSearch) and count - 1 workers with a Search each. The count is
+// fixed when the pool is built. Used by the controller, the split protocol
+// and the time check's thread-usage sample.
+class ThreadPool {
+ public:
+  // Builds count threads (clamped to 1..kMaxSearchThreads). Creates the
+  // RootSearch for thread 0 first, then a Search for every worker.
+  ThreadPool(SearchController* controller, int count);
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+  virtual ~ThreadPool();
+
+  ThreadInfo* mainThread() const { return threads_[0]; }
+  int count() const { return count_; }
+  ThreadInfo* thread(int index) const { return threads_[index]; }
+  // Threads whose state is busy, thread 0 included.
+  int busyCount() const;
+
+  // 1 when some thread is idle (a hint; checkOut decides under the lock).
+  int checkAvailable() const;
+  // Takes the first idle thread other than the master's own and registers
+  // it at the node's split point; null when none is idle or the split was
+  // refused.
+  ThreadInfo* checkOut(Search* master, NodeInfo* node, int ply, int depth);
+  // A worker leaves its split point; the last one wakes the master.
+  void checkIn(ThreadInfo* thread);
+  // Asks every worker to exit and joins it, then deletes the workers'
+  // searches and all records. The RootSearch belongs to the controller.
+  void shutDown();
+
+  // Held while threads join or leave split points and while a stop walks
+  // the tree of workers, so that tree stands still meanwhile.
+  std::mutex& poolLock() { return lock_; }
+
+ private:
+  static constexpr int kMaxThreads = 32;
+  // The job of every worker: search at its split point, then leave it.
+  static void searchAtSplitPoint(ThreadInfo* thread);
+
+  std::mutex lock_;
+  ThreadInfo* threads_[kMaxThreads] = {};
+  int count_;
+};
+
+// Number of material levels of the split-depth table.
+inline constexpr int kMaterialLevels = 32;
+// Fills the split-depth table, indexed by the material level of the side to
+// move: the least depth (twelfths of a ply) at which a node may be split.
+void init_split_depths(int (&table)[kMaterialLevels]);

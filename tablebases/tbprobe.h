@@ -1,0 +1,18 @@
+#pragma once
+// The endgame tablebases as the search and the front end see them. No
+// tablebase files are read yet: initTB finds none and tablebaseMen stays 0,
+// so no position is ever in tablebase range and probe_tb is never reached.
+
+class Board;
+
+// Largest number of men of the tablebases found by initTB; 0 when none.
+extern int tablebaseMen;
+
+// Registers the tablebases of the directories (separated by "," or ";") with a
+// block cache of cacheKb units of 1024 bytes; returns the largest number of men
+// found, 0 when there are none.
+int initTB(const char* paths, int cacheKb);
+
+// 1 with the score for the side to move (mates counted from the root, so they
+// include ply) when a tablebase covers the position, else 0 with score unset.
+int probe_tb(const Board& board, int* score, int ply);
