@@ -109,35 +109,27 @@ void Board::Reset() {
   append_rep();
 }
 
-void Board::toggle(PieceType type, ColorType s, Square sq) {
-  const Bitmap bit = Bitmap::masks[sq][Bitmap::Plain];
-  occupied[s] ^= bit;
-  switch (type) {
-    case Pawn:
-      pawn_bits[s] ^= bit;
-      break;
-    case Knight:
-      knight_bits[s] ^= bit;
-      break;
-    case Bishop:
-      bishop_bits[s] ^= bit;
-      bishopsqueens[s] ^= bit;
-      break;
-    case Rook:
-      rook_bits[s] ^= bit;
-      rooksqueens[s] ^= bit;
-      break;
-    case Queen:
-      queen_bits[s] ^= bit;
-      rooksqueens[s] ^= bit;
-      bishopsqueens[s] ^= bit;
-      break;
-    default:
-      break;
-  }
+// Per type: the set of its own (kings have none: the mask is 0), and
+// whether it joins the rooks-and-queens and bishops-and-queens sets. Table
+// lookups instead of a switch keep make and unmake free of branches here.
+constexpr uint64_t All = ~uint64_t(0);
+constexpr Bitmap (Board::*TypeSets[8])[2] = {
+    &Board::pawn_bits, &Board::pawn_bits,  &Board::knight_bits, &Board::bishop_bits,
+    &Board::rook_bits, &Board::queen_bits, &Board::pawn_bits,   &Board::pawn_bits};
+constexpr uint64_t OwnSetMask[8] = {0, All, All, All, All, All, 0, 0};
+constexpr uint64_t RooksQueensMask[8] = {0, 0, 0, 0, All, All, 0, 0};
+constexpr uint64_t BishopsQueensMask[8] = {0, 0, 0, All, 0, All, 0, 0};
+
+inline Bitmap bitOf(Square sq) { return Bitmap::masks[sq][Bitmap::Plain]; }
+
+[[gnu::always_inline]] inline void Board::toggle(PieceType type, ColorType s, Bitmap bits) {
+  occupied[s] ^= bits;
+  (this->*TypeSets[type])[s] ^= Bitmap(bits.value() & OwnSetMask[type]);
+  rooksqueens[s] ^= Bitmap(bits.value() & RooksQueensMask[type]);
+  bishopsqueens[s] ^= Bitmap(bits.value() & BishopsQueensMask[type]);
 }
 
-void Board::toggleRotated(Square sq) {
+[[gnu::always_inline]] inline void Board::toggleRotated(Square sq) {
   rotated90 ^= Bitmap::masks[sq][Bitmap::Rot90];
   rotatedA1H8 ^= Bitmap::masks[sq][Bitmap::A1H8];
   rotatedA8H1 ^= Bitmap::masks[sq][Bitmap::A8H1];
@@ -157,7 +149,7 @@ void Board::set_secondary_vars() {
     const PieceType type = TypeOfPiece(piece);
     if (piece == EmptyPiece || type == InvalidPiece) continue;
     const ColorType color = PieceColor(piece);
-    toggle(type, color, sq);
+    toggle(type, color, bitOf(sq));
     toggleRotated(sq);
     material[color].add_piece(type);
     if (type == King) kingPos[color] = sq;
@@ -216,34 +208,36 @@ int Board::repetitions(int limit) const {
   return count;
 }
 
-void Board::setCastle(ColorType s, int status) {
-  state.hashCode ^= castle_code(s, state.castleStatus[s]) ^ castle_code(s, status);
+inline void Board::setCastle(uint64_t& hash, ColorType s, int status) {
+  hash ^= castle_code(s, state.castleStatus[s]) ^ castle_code(s, status);
   state.castleStatus[s] = status;
 }
 
 // A rook leaving (or taken on) a corner loses that side's castling.
-void Board::rookLeaves(ColorType s, Square sq) {
+void Board::rookLeaves(uint64_t& hash, ColorType s, Square sq) {
   const int status = state.castleStatus[s];
   if (status > CastleQueenSideOnly) return;
   const Square queenCorner = s == White ? A1 : A8;
   const Square kingCorner = s == White ? H1 : H8;
   if (sq == queenCorner) {
-    if (status == CastleBoth) setCastle(s, CastleKingSideOnly);
-    if (status == CastleQueenSideOnly) setCastle(s, CastleNone);
+    if (status == CastleBoth) setCastle(hash, s, CastleKingSideOnly);
+    if (status == CastleQueenSideOnly) setCastle(hash, s, CastleNone);
   } else if (sq == kingCorner) {
-    if (status == CastleBoth) setCastle(s, CastleQueenSideOnly);
-    if (status == CastleKingSideOnly) setCastle(s, CastleNone);
+    if (status == CastleBoth) setCastle(hash, s, CastleQueenSideOnly);
+    if (status == CastleKingSideOnly) setCastle(hash, s, CastleNone);
   }
 }
 
+// The hash is kept in a local until the end: the sets are words too, so
+// writing it through the board after every set update would reload it.
 void Board::DoMove(Move move) {
   const ColorType m = side;
   const ColorType o = OppositeColor(m);
   const Square start = StartSquare(move);
   const Square dest = DestSquare(move);
   const MoveType moveType = TypeOfMove(move);
+  uint64_t hash = state.hashCode ^ ep_codes[epIndex(state.epSquare)] ^ ep_codes[0];
   state.checkStatus = CheckUnknown;
-  state.hashCode ^= ep_codes[epIndex(state.epSquare)] ^ ep_codes[0];
   state.epSquare = InvalidSquare;
 
   if (moveType == KCastle || moveType == QCastle) {
@@ -253,90 +247,93 @@ void Board::DoMove(Move move) {
     const Square rookTo = kingSide ? start + 1 : start - 1;
     const Piece king = contents[start];
     const Piece rook = contents[rookFrom];
-    state.hashCode ^= hash_codes[start][king] ^ hash_codes[kingTo][king] ^
-                      hash_codes[rookFrom][rook] ^ hash_codes[rookTo][rook];
+    hash ^= hash_codes[start][king] ^ hash_codes[kingTo][king] ^ hash_codes[rookFrom][rook] ^
+            hash_codes[rookTo][rook];
     contents[start] = contents[rookFrom] = EmptyPiece;
     contents[kingTo] = king;
     contents[rookTo] = rook;
-    toggle(King, m, start);
-    toggle(King, m, kingTo);
-    toggle(Rook, m, rookFrom);
-    toggle(Rook, m, rookTo);
+    toggle(King, m, bitOf(start) | bitOf(kingTo));
+    toggle(Rook, m, bitOf(rookFrom) | bitOf(rookTo));
     toggleRotated(start);
     toggleRotated(kingTo);
     toggleRotated(rookFrom);
     toggleRotated(rookTo);
     kingPos[m] = kingTo;
-    setCastle(m, kingSide ? CastledKingSide : CastledQueenSide);
+    setCastle(hash, m, kingSide ? CastledKingSide : CastledQueenSide);
     state.moveCount = 0;
   } else {
-    ++state.moveCount;
+    int moveCount = state.moveCount + 1;
     const Piece piece = contents[start];
     const PieceType type = TypeOfPiece(piece);
     const PieceType captured = Capture(move);
     const bool promotion = moveType == Promotion;
     const Piece arriving = promotion ? MakePiece(PromoteTo(move), m) : piece;
 
-    state.hashCode ^= hash_codes[start][piece];
+    hash ^= hash_codes[start][piece] ^ hash_codes[dest][arriving];
     contents[start] = EmptyPiece;
-    toggle(type, m, start);
+    contents[dest] = arriving;
     toggleRotated(start);
+    if (promotion) {
+      toggle(Pawn, m, bitOf(start));
+      toggle(TypeOfPiece(arriving), m, bitOf(dest));
+    } else {
+      toggle(type, m, bitOf(start) | bitOf(dest));
+    }
 
     if (captured != Empty) {
       const Square where = moveType == EnPassant ? epCaptureSquare(dest, m) : dest;
       const Piece victim = MakePiece(captured, o);
-      state.hashCode ^= hash_codes[where][victim];
-      toggle(captured, o, where);
+      hash ^= hash_codes[where][victim];
+      toggle(captured, o, bitOf(where));
       material[o].remove_piece(captured);
-      state.moveCount = 0;
+      moveCount = 0;
       if (moveType == EnPassant) {
         contents[where] = EmptyPiece;
         toggleRotated(where);
+        toggleRotated(dest);
       }
       if (captured == Pawn) {
         pawnHashCodes[pawnHashIndex(o)] ^= hash_codes[where][victim];
       } else if (captured == Rook) {
-        rookLeaves(o, where);
+        rookLeaves(hash, o, where);
       } else if (captured == King) {
         kingPos[o] = InvalidSquare;
-        setCastle(o, CastleNone);
+        setCastle(hash, o, CastleNone);
       }
+    } else {
+      toggleRotated(dest);
     }
-    if (captured == Empty || moveType == EnPassant) toggleRotated(dest);
-
-    contents[dest] = arriving;
-    state.hashCode ^= hash_codes[dest][arriving];
-    toggle(TypeOfPiece(arriving), m, dest);
 
     switch (type) {
       case Pawn:
-        state.moveCount = 0;
-        pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[start][piece];
+        moveCount = 0;
         if (promotion) {
+          pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[start][piece];
           material[m].add_promotion(PromoteTo(move));
         } else {
-          pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[dest][piece];
+          pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[start][piece] ^ hash_codes[dest][piece];
           if ((dest - start == DoubleStep || start - dest == DoubleStep) &&
               TEST_MASK(Bearing::ep_mask[dest & 7][m], pawn_bits[o])) {
             state.epSquare = dest;
-            state.hashCode ^= ep_codes[0] ^ ep_codes[dest];
+            hash ^= ep_codes[0] ^ ep_codes[dest];
           }
         }
         break;
       case Rook:
-        rookLeaves(m, start);
+        rookLeaves(hash, m, start);
         break;
       case King:
         kingPos[m] = dest;
         if (state.castleStatus[m] != CastledKingSide && state.castleStatus[m] != CastledQueenSide)
-          setCastle(m, CastleNone);
+          setCastle(hash, m, CastleNone);
         break;
       default:
         break;
     }
+    state.moveCount = moveCount;
   }
 
-  state.hashCode = withSideBit(state.hashCode, o);
+  state.hashCode = withSideBit(hash, o);
   pushRep(state.hashCode);
   side = o;
   allOccupied = occupied[Black] | occupied[White];
@@ -347,10 +344,8 @@ void Board::undo_castling(Square kingNow, Square kingHome, Square rookNow, Squar
   contents[kingHome] = contents[kingNow];
   contents[rookHome] = contents[rookNow];
   contents[kingNow] = contents[rookNow] = EmptyPiece;
-  toggle(King, m, kingNow);
-  toggle(King, m, kingHome);
-  toggle(Rook, m, rookNow);
-  toggle(Rook, m, rookHome);
+  toggle(King, m, bitOf(kingNow) | bitOf(kingHome));
+  toggle(Rook, m, bitOf(rookNow) | bitOf(rookHome));
   toggleRotated(kingNow);
   toggleRotated(kingHome);
   toggleRotated(rookNow);
@@ -379,33 +374,39 @@ void Board::UndoMove(Move move, const BoardState& saved) {
     const PieceType type = TypeOfPiece(piece);
     const PieceType captured = Capture(move);
 
-    toggle(TypeOfPiece(arrived), m, dest);
     contents[start] = piece;
-    toggle(type, m, start);
     toggleRotated(start);
-    if (type == Pawn) {
+    if (promotion) {
+      toggle(TypeOfPiece(arrived), m, bitOf(dest));
+      toggle(Pawn, m, bitOf(start));
       pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[start][piece];
-      if (promotion)
-        material[m].remove_promotion(PromoteTo(move));
-      else
-        pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[dest][piece];
-    } else if (type == King) {
-      kingPos[m] = start;
+      material[m].remove_promotion(PromoteTo(move));
+    } else {
+      toggle(type, m, bitOf(start) | bitOf(dest));
+      if (type == Pawn)
+        pawnHashCodes[pawnHashIndex(m)] ^= hash_codes[start][piece] ^ hash_codes[dest][piece];
+      else if (type == King)
+        kingPos[m] = start;
     }
 
-    if (captured == Empty || moveType == EnPassant) {
+    if (captured == Empty) {
       contents[dest] = EmptyPiece;
       toggleRotated(dest);
-    }
-    if (captured != Empty) {
+    } else {
       const Square where = moveType == EnPassant ? epCaptureSquare(dest, m) : dest;
       const Piece victim = MakePiece(captured, o);
+      if (moveType == EnPassant) {
+        contents[dest] = EmptyPiece;
+        toggleRotated(dest);
+        toggleRotated(where);
+      }
       contents[where] = victim;
-      toggle(captured, o, where);
-      if (moveType == EnPassant) toggleRotated(where);
+      toggle(captured, o, bitOf(where));
       material[o].add_piece(captured);
-      if (captured == Pawn) pawnHashCodes[pawnHashIndex(o)] ^= hash_codes[where][victim];
-      if (captured == King) kingPos[o] = where;
+      if (captured == Pawn)
+        pawnHashCodes[pawnHashIndex(o)] ^= hash_codes[where][victim];
+      else if (captured == King)
+        kingPos[o] = where;
     }
   }
 

@@ -144,11 +144,11 @@ class Board {
   void pushRep(uint64_t code);
   void growRepList();
   // XOR a piece into or out of its type sets and its side's occupancy.
-  void toggle(PieceType type, ColorType s, Square sq);
+  void toggle(PieceType type, ColorType s, Bitmap bits);
   // XOR a square into or out of the three rotated sets.
   void toggleRotated(Square sq);
-  void setCastle(ColorType s, int status);
-  void rookLeaves(ColorType s, Square sq);
+  void setCastle(uint64_t& hash, ColorType s, int status);
+  void rookLeaves(uint64_t& hash, ColorType s, Square sq);
   CheckStatusType fullCheckTest() const;
   CheckStatusType storeCheck(CheckStatusType status) const;
 

@@ -31,6 +31,8 @@ constexpr int kWinnerPerMissingPiece = 6;
 constexpr int kPiecesForNoWinnerBonus = 4;
 constexpr int kRaceWin = 128;
 constexpr int kRaceLead = 3;
+constexpr int kRaceWinThreshold = 64;
+constexpr int kRaceForLessPassers = 48;
 
 constexpr int kBareKingPieces = 0x100000;
 constexpr int kKingKnightBishop = 0x100110;
@@ -248,4 +250,10 @@ int score_pawn_race(const Board& board, const PawnHashEntry& pawns) {
     if (onLine(board, qW, bk)) return winW && far(bk, qW) ? kRaceWin : 0;
   }
   return 0;
+}
+
+int race_term(int raceResult, int whitePassers, int blackPassers) {
+  if (raceResult >= kRaceWinThreshold && whitePassers < blackPassers) return kRaceForLessPassers;
+  if (raceResult <= -kRaceWinThreshold && blackPassers < whitePassers) return -kRaceForLessPassers;
+  return raceResult;
 }

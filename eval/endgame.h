@@ -19,3 +19,7 @@ int score_endgame(const Board& board, int side, const PawnData& record,
 
 // +128 when White wins the race, -128 when Black does, 0 when unclear.
 int score_pawn_race(const Board& board, const PawnHashEntry& pawns);
+
+// The race result as it counts: a side winning the race with fewer passers
+// than the other gets only 48.
+int race_term(int raceResult, int whitePassers, int blackPassers);

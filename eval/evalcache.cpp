@@ -10,12 +10,13 @@ constexpr int32_t kNoScore = -10000;
 
 template <typename Entry>
 Entry* allocateAligned(size_t count) {
-  return static_cast<Entry*>(
-      ::operator new[](count * sizeof(Entry), std::align_val_t{ScoringCaches::kAlignment}));
+  return static_cast<Entry*>(::operator new[](
+      count * sizeof(Entry), std::align_val_t{ScoringCaches::kAlignment}, std::nothrow));
 }
 
 template <typename Entry>
 void releaseAligned(Entry* table) {
+  if (table == nullptr) return;
   ::operator delete[](table, std::align_val_t{ScoringCaches::kAlignment});
 }
 
@@ -50,7 +51,11 @@ ScoringCaches::ScoringCaches()
       kingPawn(allocateAligned<KingPawnHashEntry>(kKingPawnEntries)),
       kingCover(allocateAligned<KingCoverHashEntry>(kKingCoverEntries)),
       eval(allocateAligned<EvalCacheEntry>(kEvalEntries)) {
-  clear();
+  if (allocated()) clear();
+}
+
+bool ScoringCaches::allocated() const {
+  return pawn != nullptr && kingPawn != nullptr && kingCover != nullptr && eval != nullptr;
 }
 
 ScoringCaches::~ScoringCaches() {

@@ -93,7 +93,8 @@ struct ScoringCounters {
   static double percent(uint64_t part, uint64_t whole);
 };
 
-// The caches of one Search, allocated once with 128-byte alignment.
+// The caches of one Search, allocated once with 128-byte alignment (without
+// exceptions: allocated() tells whether it worked).
 class ScoringCaches {
  public:
   static constexpr size_t kPawnEntries = 8192;
@@ -107,7 +108,10 @@ class ScoringCaches {
   ScoringCaches(const ScoringCaches&) = delete;
   ScoringCaches& operator=(const ScoringCaches&) = delete;
 
+  // False when a table could not be allocated; the search must not run then.
+  bool allocated() const;
   // Empties every cache: every byte 0xff, eval entries NullMove and -10000.
+  // Only valid when allocated().
   void clear();
 
   PawnHashEntry& pawnEntry(uint64_t key) { return pawn[key & (kPawnEntries - 1)]; }
@@ -115,7 +119,7 @@ class ScoringCaches {
     return kingCover[key & (kKingCoverEntries - 1)];
   }
   KingPawnHashEntry& kingPawnEntry(uint64_t key) { return kingPawn[key & (kKingPawnEntries - 1)]; }
-  EvalCacheEntry& evalEntry(uint64_t hashCode) { return eval[hashCode & (kEvalEntries - 1)]; }
+  EvalCacheEntry* evalEntry(uint64_t hashCode) { return &eval[hashCode & (kEvalEntries - 1)]; }
 
   PawnHashEntry* pawn;
   KingPawnHashEntry* kingPawn;

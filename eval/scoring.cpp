@@ -11,13 +11,14 @@
 #include "eval/material.h"
 #include "eval/pawnscore.h"
 #include "eval/pieces.h"
+#include "search/search.h"
 
 using namespace evalboard;
 using namespace evaltables;
 
 namespace {
 
-constexpr int kNoScore = -10000;
+constexpr int kUnknownScore = -10000;
 constexpr int kFullWindow = 10000;
 constexpr int kMiddlegameLevel = 16;
 constexpr int kTransitionLevel = 13;
@@ -30,8 +31,6 @@ constexpr int kLazyLowMaterialLevel = 16;
 constexpr int kRookBehindPasser = 25;
 constexpr int kRookBehindBlockedPasser = 12;
 constexpr int kRookAheadOfPasser = 10;
-constexpr int kRaceWinThreshold = 64;
-constexpr int kRaceForLessPassers = 48;
 constexpr int kOutsideKingPasser = 48;
 constexpr int kBlendScale = 64;
 constexpr int kScoreGrain = 4;
@@ -195,10 +194,7 @@ int pawnRaceTerm(const Board& board, const PawnHashEntry& pawnEntry) {
   if (!kingAndPawnsOnly(board, White) || !kingAndPawnsOnly(board, Black)) return 0;
   int w = pawnEntry.white.passerCount, b = pawnEntry.black.passerCount;
   if ((b == 1 && w >= 1) || (w == 1 && b >= 1)) {
-    int r = score_pawn_race(board, pawnEntry);
-    if (r >= kRaceWinThreshold && w < b) return kRaceForLessPassers;
-    if (r <= -kRaceWinThreshold && b < w) return -kRaceForLessPassers;
-    return r;
+    return race_term(score_pawn_race(board, pawnEntry), w, b);
   }
   if (w >= 1 && b >= 1) {
     return kOutsideKingPasser * (unstoppablePassers<White>(board, pawnEntry.white) -
@@ -237,7 +233,7 @@ int positional_score(const Board& board, ScoringCaches& caches, int alpha, int b
   ScoringCounters& counters = caches.counters;
   ++counters.evalCalls;
   if (entry) {
-    if (entry->hash == board.HashCode() && entry->score != kNoScore) {
+    if (entry->hash == board.HashCode() && entry->score != kUnknownScore) {
       ++counters.evalCacheHits;
       return entry->score;
     }
@@ -245,7 +241,7 @@ int positional_score(const Board& board, ScoringCaches& caches, int alpha, int b
       entry->move = NullMove;
       entry->hash = board.HashCode();
     }
-    entry->score = kNoScore;
+    entry->score = kUnknownScore;
   }
 
   int phase = game_phase(board);
@@ -304,8 +300,15 @@ int evalu8(const Board& board, ScoringCaches& caches) {
   if (level(board, White) + level(board, Black) <= kSmallMaterialLevels) {
     if (is_draw(board)) return 0;
     int kpk = tryBitbase(board);
-    if (kpk != kNoScore) return kpk;
+    if (kpk != kUnknownScore) return kpk;
   }
   return MaterialScore(board, static_cast<ColorType>(sideToMove(board))) +
          positional_score(board, caches, -kFullWindow, kFullWindow, nullptr);
 }
+
+int positional_score(const Board& board, Search& search, int alpha, int beta,
+                     EvalCacheEntry* entry) {
+  return positional_score(board, search.scoringCaches(), alpha, beta, entry);
+}
+
+int evalu8(const Board& board, Search& search) { return evalu8(board, search.scoringCaches()); }
