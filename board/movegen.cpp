@@ -12,7 +12,7 @@ namespace {
 
 using Word = uint64_t;
 
-constexpr int NoRay = 255;
+constexpr int NoRay = Bearing::RayEnd;
 constexpr int FileA = 1;
 constexpr int FileH = 8;
 constexpr Word FileAMask = 0x0101010101010101ULL;
@@ -110,16 +110,17 @@ bool enPassantExposesKing(const Board& board, ColorType side, int start, int pas
   Bitmap files = board.rotated90;
   Bitmap a1h8 = board.rotatedA1H8;
   Bitmap a8h1 = board.rotatedA8H1;
+  constexpr int Off = Bitmap::Complement;
   for (int square : {start, passed}) {
-    plain &= Bitmap::masks[square][4];
-    a1h8 &= Bitmap::masks[square][5];
-    a8h1 &= Bitmap::masks[square][6];
-    files &= Bitmap::masks[square][7];
+    plain &= Bitmap::masks[square][Bitmap::Plain + Off];
+    a1h8 &= Bitmap::masks[square][Bitmap::A1H8 + Off];
+    a8h1 &= Bitmap::masks[square][Bitmap::A8H1 + Off];
+    files &= Bitmap::masks[square][Bitmap::Rot90 + Off];
   }
-  plain |= Bitmap::masks[dest][0];
-  a1h8 |= Bitmap::masks[dest][1];
-  a8h1 |= Bitmap::masks[dest][2];
-  files |= Bitmap::masks[dest][3];
+  plain |= Bitmap::masks[dest][Bitmap::Plain];
+  a1h8 |= Bitmap::masks[dest][Bitmap::A1H8];
+  a8h1 |= Bitmap::masks[dest][Bitmap::A8H1];
+  files |= Bitmap::masks[dest][Bitmap::Rot90];
   const Word straight =
       Word(Bearing::rank_blockers(plain, king)) | Word(Bearing::file_blockers(files, king));
   const Word diagonal =

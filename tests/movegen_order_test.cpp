@@ -92,6 +92,21 @@ TEST(GenerateOrder, PromotionsOfTheRepeatableOrder) {
             (Texts{"h1g1", "h1h2", "h1g2", "e7e8n", "e7e8q", "e7e8r", "e7e8b"}));
 }
 
+TEST(GenerateOrder, BlackPromotionsOfTheRepeatableOrder) {
+  // A black queen promotion keys 4096, rook and bishop promotions 0.
+  EXPECT_EQ(generate("k7/8/8/8/8/8/4p3/K7 b - - 0 1", List::Repeatable),
+            (Texts{"e2e1n", "e2e1q", "a8b7", "a8a7", "a8b8", "e2e1r", "e2e1b"}));
+}
+
+TEST(GenerateOrder, RepeatableOrderInCheckUsesTheEvasionOrder) {
+  EXPECT_EQ(generate("3r3K/4P3/8/8/8/8/8/k7 w - - 0 1", List::Repeatable),
+            (Texts{"h8h7", "h8g7", "e7e8n", "e7d8n", "e7d8q", "e7e8r", "e7d8r", "e7e8b", "e7d8b",
+                   "e7e8q"}));
+  EXPECT_EQ(generate("K7/8/8/8/8/8/3p4/2R4k b - - 0 1", List::Repeatable),
+            (Texts{"d2d1n", "d2c1n", "h1h2", "h1g2", "d2c1q", "d2d1q", "d2c1r", "d2d1r", "d2c1b",
+                   "d2d1b"}));
+}
+
 TEST(GenerateOrder, EvasionPromotionsComeQueenRookKnightBishop) {
   // The rook on d8 checks along the eighth rank; exd8 takes it, e7-e8 blocks.
   EXPECT_EQ(generate("3r3K/4P3/8/8/8/8/8/k7 w - - 0 1", List::Evasions),

@@ -21,6 +21,15 @@ constexpr int BadArguments = 2;
 constexpr int MaxDepth = 20;
 constexpr int64_t MillisecondsPerSecond = 1000;
 
+// Outside check only a king move, an en-passant capture or a man on a line
+// through its own king can leave the king attacked; evasions never do.
+bool mayExposeKing(const Board& board, Move move, bool inCheck) {
+  if (inCheck) return false;
+  const int king = board.KingPos(board.Side());
+  return PieceMoved(move) == King || TypeOfMove(move) == EnPassant || king == InvalidSquare ||
+         Bearing::directions[king][StartSquare(move)] != 0;
+}
+
 // Legal move paths of the given depth. The generator is a ply-0 one, so all
 // promotion pieces are generated; moves that leave the own king attacked are
 // dropped after making them.
@@ -28,12 +37,14 @@ uint64_t perft(Board& board, int depth) {
   Move moves[MaxMoves];
   Move_Generator generator(board, nullptr, 0, NullMove);
   const int count = generator.GenerateAllMoves(moves, 0);
+  const bool inCheck = board.CheckStatus() == InCheck;
   const ColorType mover = board.Side();
   uint64_t nodes = 0;
   for (int i = 0; i < count; ++i) {
+    const bool test = mayExposeKing(board, moves[i], inCheck);
     const BoardState saved = board.state;
     board.DoMove(moves[i]);
-    if (!board.any_attacks(board.KingPos(mover), board.Side())) {
+    if (!test || !board.any_attacks(board.KingPos(mover), board.Side())) {
       nodes += depth > 1 ? perft(board, depth - 1) : 1;
     }
     board.UndoMove(moves[i], saved);
