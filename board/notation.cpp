@@ -209,8 +209,7 @@ PositionStatus checkMen(const Board& board) {
 
 // The legal moves of the side to move, on a private copy of the board.
 int legalMoves(const Board& board, Move* moves) {
-  Board copy;
-  copy = board;
+  Board copy(board);
   Move_Generator generator(copy, nullptr, 0, NullMove);
   Move pseudo[MaxMoves];
   const int n = generator.GenerateAllMoves(pseudo, 0);
@@ -320,6 +319,47 @@ Word sanCandidates(const Board& board, ColorType side, const SanFields& san) {
 char* appendSquare(char* out, int square) {
   *out++ = FileImage(square);
   *out++ = RankImage(square);
+  return out;
+}
+
+// The start file, rank or square that tells a piece move from the legal
+// moves of other pieces of its type to the same square.
+char* appendDisambiguation(const Board& board, Move move, char* out) {
+  const int start = StartSquare(move);
+  Move moves[MaxMoves];
+  const int count = legalMoves(board, moves);
+  bool rival = false;
+  bool sameFile = false;
+  bool sameRank = false;
+  for (int i = 0; i < count; ++i) {
+    const int other = StartSquare(moves[i]);
+    if (PieceMoved(moves[i]) != PieceMoved(move) || DestSquare(moves[i]) != DestSquare(move) ||
+        other == start) {
+      continue;
+    }
+    rival = true;
+    sameFile = sameFile || File(other) == File(start);
+    sameRank = sameRank || Row(other) == Row(start);
+  }
+  if (!rival) return out;
+  if (!sameFile) {
+    *out++ = FileImage(start);
+  } else if (!sameRank) {
+    *out++ = RankImage(start);
+  } else {
+    out = appendSquare(out, start);
+  }
+  return out;
+}
+
+// '+' when the move checks and a reply exists, '#' when it mates.
+char* appendCheckMark(const Board& board, Move move, char* out) {
+  Board copy(board);
+  copy.DoMove(move);
+  if (copy.CheckStatus() != InCheck) return out;
+  Move_Generator generator(copy, nullptr, 0, NullMove);
+  Move replies[MaxMoves];
+  *out++ = generator.GenerateEvasions(replies) > 0 ? '+' : '#';
   return out;
 }
 
@@ -451,16 +491,14 @@ void Notation::Image(const Board& board, Move move, char* buffer) {
     return;
   }
   char* out = buffer;
-  const int start = StartSquare(move);
   const int dest = DestSquare(move);
-  const PieceType type = PieceMoved(move);
   const bool captures = Capture(move) != Empty;
-  if (TypeOfMove(move) == KCastle || TypeOfMove(move) == QCastle) {
+  if (IsCastling(move)) {
     std::strcpy(out, TypeOfMove(move) == KCastle ? "O-O" : "O-O-O");
     out += std::strlen(out);
-  } else if (type == Pawn) {
+  } else if (PieceMoved(move) == Pawn) {
     if (captures) {
-      *out++ = FileImage(start);
+      *out++ = FileImage(StartSquare(move));
       *out++ = 'x';
     }
     out = appendSquare(out, dest);
@@ -469,35 +507,12 @@ void Notation::Image(const Board& board, Move move, char* buffer) {
       *out++ = PieceImage(PromoteTo(move));
     }
   } else {
-    *out++ = PieceImage(type);
-    Move moves[MaxMoves];
-    const int count = legalMoves(board, moves);
-    bool rival = false, sameFile = false, sameRank = false;
-    for (int i = 0; i < count; ++i) {
-      const int other = StartSquare(moves[i]);
-      if (PieceMoved(moves[i]) != type || DestSquare(moves[i]) != dest || other == start) continue;
-      rival = true;
-      sameFile = sameFile || File(other) == File(start);
-      sameRank = sameRank || other / 8 == start / 8;
-    }
-    if (rival && !sameFile) {
-      *out++ = FileImage(start);
-    } else if (rival && !sameRank) {
-      *out++ = RankImage(start);
-    } else if (rival) {
-      out = appendSquare(out, start);
-    }
+    *out++ = PieceImage(PieceMoved(move));
+    out = appendDisambiguation(board, move, out);
     if (captures) *out++ = 'x';
     out = appendSquare(out, dest);
   }
-  Board copy;
-  copy = board;
-  copy.DoMove(move);
-  if (copy.CheckStatus() == InCheck) {
-    Move_Generator generator(copy, nullptr, 0, NullMove);
-    Move replies[MaxMoves];
-    *out++ = generator.GenerateEvasions(replies) > 0 ? '+' : '#';
-  }
+  out = appendCheckMark(board, move, out);
   *out = '\0';
 }
 
