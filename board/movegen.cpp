@@ -31,19 +31,20 @@ inline int popLowest(Word& word) {
 
 inline Word rowMask(int row0) { return Word{0xFF} << (8 * row0); }
 
-// Appends moves to a list of MaxMoves entries; a move that
-// would not fit is dropped.
+// Appends moves to a list with room for capacity moves; a move that would
+// not fit is dropped.
 class MoveWriter {
  public:
-  explicit MoveWriter(Move* moves, int count = 0) : moves_(moves), count_(count) {}
+  MoveWriter(Move* moves, int capacity) : moves_(moves), capacity_(capacity) {}
   void add(Move move) {
-    if (count_ < MaxMoves) moves_[count_++] = move;
+    if (count_ < capacity_) moves_[count_++] = move;
   }
   int count() const { return count_; }
 
  private:
   Move* moves_;
-  int count_;
+  int capacity_;
+  int count_ = 0;
 };
 
 // Side-dependent geometry of pawn moves.
@@ -416,8 +417,8 @@ bool Move_Generator::fits(const Board& position, Move move) {
   }
 }
 
-int Move_Generator::GenerateCaptures(Move* moves) {
-  MoveWriter out(moves);
+int Move_Generator::GenerateCaptures(Move* moves, int capacity) {
+  MoveWriter out(moves, capacity);
   const ColorType side = board->Side();
   pawnCaptures(*board, side, ply == 0 ? 4 : 2, out);
   enPassantCaptures(*board, side, out);
@@ -425,13 +426,13 @@ int Move_Generator::GenerateCaptures(Move* moves) {
   return out.count();
 }
 
-int Move_Generator::GenerateNonCaptures(Move* moves) {
+int Move_Generator::GenerateNonCaptures(Move* moves, int capacity) {
   const Board& b = *board;
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
   const PawnGeometry pawn = geometry(side);
   const Word empty = ~Word(b.allOccupied);
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
 
   const int king = b.kingPos[side];
   if (king != InvalidSquare) {
@@ -480,12 +481,12 @@ int Move_Generator::GenerateNonCaptures(Move* moves) {
   return out.count();
 }
 
-int Move_Generator::GenerateEvasions(Move* moves) {
-  const int captures = GenerateEvasionsCaptures(moves);
-  return captures + GenerateEvasionsNonCaptures(moves + captures);
+int Move_Generator::GenerateEvasions(Move* moves, int capacity) {
+  const int captures = GenerateEvasionsCaptures(moves, capacity);
+  return captures + GenerateEvasionsNonCaptures(moves + captures, capacity - captures);
 }
 
-int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
+int Move_Generator::GenerateEvasionsCaptures(Move* moves, int capacity) {
   const Board& b = *board;
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
@@ -499,7 +500,7 @@ int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
   const int checker = std::countr_zero(Word(checkers));
   checkerSquare = checker;
   const PieceType captured = TypeOfPiece(b.contents[checker]);
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
 
   Word attackers = Word(b.calc_attacks(checker, side));
   while (attackers) {
@@ -535,11 +536,11 @@ int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
   return out.count();
 }
 
-int Move_Generator::GenerateEvasionsNonCaptures(Move* moves) {
+int Move_Generator::GenerateEvasionsNonCaptures(Move* moves, int capacity) {
   const ColorType side = board->Side();
   const int king = board->kingPos[side];
   if (king == InvalidSquare) return 0;
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
   if (checkerCount == 1 && isSlider(board->contents[checkerSquare])) {
     const Word between = squaresBetween(checkerSquare, king);
     pawnBlocks(*board, side, between, out);
@@ -549,7 +550,7 @@ int Move_Generator::GenerateEvasionsNonCaptures(Move* moves) {
   return out.count();
 }
 
-int Move_Generator::GenerateChecks(Move* moves) {
+int Move_Generator::GenerateChecks(Move* moves, int capacity) {
   const Board& b = *board;
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
@@ -559,7 +560,7 @@ int Move_Generator::GenerateChecks(Move* moves) {
   const Word empty = ~Word(b.allOccupied);
   const Word diagonalChecks = lineApproaches(b, Bearing::bishop_rays[enemyKing]);
   const Word straightChecks = lineApproaches(b, Bearing::rook_rays[enemyKing]);
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
 
   const Word pawns = Word(b.pawn_bits[side]);
   Word men = Word(b.occupied[side]) & ~pawns;
@@ -612,7 +613,7 @@ int Move_Generator::GenerateAllMoves(Move* moves, int repeatable) {
     count = GenerateEvasions(moves);
   } else {
     count = GenerateCaptures(moves);
-    count += GenerateNonCaptures(moves + count);
+    count += GenerateNonCaptures(moves + count, MaxMoves - count);
   }
   if (repeatable) {
     // Keys of the opening book's numbering; the promotion masks are part of it.
