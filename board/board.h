@@ -64,8 +64,11 @@ class Board {
   // The hash code computed from scratch.
   uint64_t hashCode() const;
   uint64_t HashCode() const { return state.hashCode; }
-  // The hash code combined with a repetition count 0..2 (table key).
-  uint64_t HashCode(int rep) const { return state.hashCode ^ rep_codes[rep]; }
+  // The hash code combined with a repetition count 0..2 (table key); larger
+  // counts use the code of 2.
+  uint64_t HashCode(int rep) const {
+    return state.hashCode ^ rep_codes[rep < 0 ? 0 : (rep > MaxRepetitions ? MaxRepetitions : rep)];
+  }
   // How often the current position occurred before (0..2).
   int rep_count() const;
   // Earlier occurrences of the current position within the half-move count

@@ -17,7 +17,6 @@ using evaltables::SquareSet;
 constexpr SquareSet kFileA = 0x0101010101010101ULL;
 constexpr SquareSet kFileH = kFileA << 7;
 constexpr int kMirror = 56;
-constexpr int kNoSquare = 127;
 
 inline SquareSet bit(int square) { return SquareSet{1} << square; }
 inline int count(SquareSet set) { return std::popcount(set); }
@@ -62,7 +61,6 @@ inline SquareSet rooks(const Board& b, int side) { return word(b.rook_bits[side]
 inline SquareSet queens(const Board& b, int side) { return word(b.queen_bits[side]); }
 inline SquareSet rooksQueens(const Board& b, int side) { return word(b.rooksqueens[side]); }
 inline SquareSet occupiedBy(const Board& b, int side) { return word(b.occupied[side]); }
-inline SquareSet allOccupied(const Board& b) { return word(b.allOccupied); }
 inline SquareSet allPawns(const Board& b) { return pawns(b, White) | pawns(b, Black); }
 inline int pieceAt(const Board& b, int square) { return b.contents[square]; }
 inline int kingSquare(const Board& b, int side) { return b.kingPos[side]; }
@@ -73,10 +71,6 @@ inline uint64_t pawnKey(const Board& b) { return b.pawnHashCodes[0] ^ b.pawnHash
 inline uint64_t kingCode(const Board& b, int side) {
   return hash_codes[kingSquare(b, side)][MakePiece(King, static_cast<ColorType>(side))];
 }
-
-}  // namespace evalboard
-
-namespace evalboard {
 
 // The square df files and dr ranks away (dr > 0 toward rank 8), or -1 off
 // the board.
@@ -92,10 +86,6 @@ template <int Side>
 constexpr int up() {
   return Side == White ? 1 : -1;
 }
-
-}  // namespace evalboard
-
-namespace evalboard {
 
 constexpr int kWhitePieceOffset = 8;
 

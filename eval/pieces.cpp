@@ -29,13 +29,24 @@ constexpr int kKingSafetyCap = 224;
 constexpr int kKnightHalvingLevel = 6;
 constexpr int kMobilityCap = 2;
 
-constexpr int kDiagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+constexpr int kRayEnd = Bearing::RayEnd;
+
+// The squares along one direction from a square, nearest first.
+template <typename Visit>
+void walkRay(const int* ray, Visit visit) {
+  for (; *ray != kRayEnd; ++ray) {
+    if (!visit(*ray)) return;
+  }
+}
 
 // The piece terms of one side against the other side's king.
 template <int Side>
 class PieceTerms {
  public:
   static constexpr int Enemy = 1 - Side;
+  // Rook rays toward the side's promotion rank and back.
+  static constexpr int kUp = Side == White ? Bearing::RookUp : Bearing::RookDown;
+  static constexpr int kDown = Side == White ? Bearing::RookDown : Bearing::RookUp;
 
   PieceTerms(const Board& board, const PawnHashEntry& pawnEntry, int phase)
       : board_(board),
@@ -130,16 +141,13 @@ class PieceTerms {
     countBishop(s);
     bool kingHit = (kingArea[ek_] & bit(s)) != 0;
     int mobility = 0;
-    for (const auto& d : kDiagonals) {
-      for (int t = stepFrom(s, d[0], d[1]); t >= 0; t = stepFrom(t, d[0], d[1])) {
+    for (int dir = 0; dir < 4; ++dir) {
+      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
         if (kingArea[ek_] & bit(t)) kingHit = true;
-        if (empty(t) || isOwnType(t, Queen)) {
-          mobility += isSafe(t);
-          continue;
-        }
-        if (isEnemyPiece(t)) mobility += isSafe(t);
-        break;
-      }
+        bool passes = empty(t) || isOwnType(t, Queen);
+        if (passes || isEnemyPiece(t)) mobility += isSafe(t);
+        return passes;
+      });
     }
     score_ += bishopMobility[mobility];
     if (kingHit) {
@@ -151,15 +159,12 @@ class PieceTerms {
   void endgameBishop(int s) {
     countBishop(s);
     int mobility = 0;
-    for (const auto& d : kDiagonals) {
-      for (int t = stepFrom(s, d[0], d[1]); t >= 0; t = stepFrom(t, d[0], d[1])) {
-        if (empty(t)) {
-          mobility += isSafe(t);
-          continue;
-        }
-        if (isEnemyPiece(t)) mobility += isSafe(t);
-        break;
-      }
+    for (int dir = 0; dir < 4; ++dir) {
+      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
+        bool passes = empty(t);
+        if (passes || isEnemyPiece(t)) mobility += isSafe(t);
+        return passes;
+      });
     }
     score_ += bishopMobility[mobility];
   }
@@ -168,16 +173,16 @@ class PieceTerms {
   int fileAttack(int s) const {
     if ((zone_ & bit(s)) == 0) return 0;
     bool upward = relativeRank<Side>(s) < relativeRank<Side>(ek_);
-    int dr = upward ? up<Side>() : -up<Side>();
-    for (int t = stepFrom(s, 0, dr); t >= 0; t = stepFrom(t, 0, dr)) {
-      if (nearKing(t)) {
-        if (!upward) return 1;
-        if ((enemy_.strongPawns & bit(t)) == 0) return isOwnType(t, Pawn) ? 0 : 1;
+    int hit = 0;
+    walkRay(Bearing::rook_rays[s][upward ? kUp : kDown], [&](int t) {
+      // Upward, a strong enemy pawn near the king stops the walk without a hit.
+      if (nearKing(t) && (!upward || (enemy_.strongPawns & bit(t)) == 0)) {
+        hit = upward && isOwnType(t, Pawn) ? 0 : 1;
+        return false;
       }
-      if (isOwnRookOrQueen(t)) continue;
-      if (!empty(t)) return 0;
-    }
-    return 0;
+      return isOwnRookOrQueen(t) || empty(t);
+    });
+    return hit;
   }
 
   // A rook on the ranks around the enemy king that reaches the file in
@@ -197,12 +202,13 @@ class PieceTerms {
   }
 
   int rookMobilityCount(int s) const {
-    constexpr int kLines[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     int n = 0;
-    for (const auto& d : kLines) {
-      for (int t = stepFrom(s, d[0], d[1]); t >= 0 && empty(t); t = stepFrom(t, d[0], d[1])) {
-        if (isSafe(t) && ++n == kMobilityCap) return n;
-      }
+    for (int dir = 0; dir < 4 && n < kMobilityCap; ++dir) {
+      walkRay(Bearing::rook_rays[s][dir], [&](int t) {
+        if (!empty(t)) return false;
+        n += isSafe(t);
+        return n < kMobilityCap;
+      });
     }
     return n;
   }
@@ -228,9 +234,12 @@ class PieceTerms {
     if (onOpenFile(s)) {
       score_ += kOpenFileBonus;
       if (phase_ == 0) {
-        int t = stepFrom(s, 0, up<Side>());
-        while (t >= 0 && empty(t)) t = stepFrom(t, 0, up<Side>());
-        if (t >= 0 && isOwnType(t, Rook)) score_ += kDoubledRookBonus;
+        bool doubled = false;
+        walkRay(Bearing::rook_rays[s][kUp], [&](int t) {
+          doubled = isOwnType(t, Rook);
+          return empty(t);
+        });
+        if (doubled) score_ += kDoubledRookBonus;
       }
     }
     if (onSeventh(s)) score_ += kSeventhRankBonus;
@@ -244,29 +253,34 @@ class PieceTerms {
   }
 
   int queenDiagonalHits(int s) const {
-    int dr = relativeRank<Side>(s) > relativeRank<Side>(ek_) ? -up<Side>() : up<Side>();
+    bool downward = relativeRank<Side>(s) > relativeRank<Side>(ek_);
+    bool towardRank8 = downward != (Side == White);
     int hits = 0;
-    for (int df : {-1, 1}) {
-      for (int t = stepFrom(s, df, dr); t >= 0; t = stepFrom(t, df, dr)) {
+    for (int dir : {Bearing::TowardH8, Bearing::TowardA8}) {
+      if (!towardRank8) dir = dir == Bearing::TowardH8 ? Bearing::TowardH1 : Bearing::TowardA1;
+      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
         if (kingArea[ek_] & bit(t)) {
           ++hits;
-          break;
+          return false;
         }
-        if (!empty(t)) break;
-      }
+        return empty(t);
+      });
     }
     return hits;
   }
 
   int queenRankHit(int s) const {
     if ((threeRanks[rowOf(ek_)] & bit(s)) == 0 || nearKing(s)) return 0;
-    int df = fileOf(ek_) > fileOf(s) ? 1 : -1;
-    for (int t = stepFrom(s, df, 0); t >= 0; t = stepFrom(t, df, 0)) {
-      if (nearKing(t)) return 1;
-      if (isOwnRookOrQueen(t)) continue;
-      if (!empty(t)) return 0;
-    }
-    return 0;
+    int dir = fileOf(ek_) > fileOf(s) ? Bearing::RookRight : Bearing::RookLeft;
+    int hit = 0;
+    walkRay(Bearing::rook_rays[s][dir], [&](int t) {
+      if (nearKing(t)) {
+        hit = 1;
+        return false;
+      }
+      return isOwnRookOrQueen(t) || empty(t);
+    });
+    return hit;
   }
 
   void queen(int s) {

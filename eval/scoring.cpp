@@ -204,8 +204,7 @@ int pawnRaceTerm(const Board& board, const PawnHashEntry& pawnEntry) {
 }
 
 int finish(const Board& board, int s, EvalCacheEntry* entry) {
-  s -= s % kScoreGrain;
-  int v = fromWhite(board, s);
+  int v = rounded_score(s, sideToMove(board));
   if (entry) entry->score = v;
   return v;
 }
@@ -219,6 +218,11 @@ bool outsideWindow(int v, int alpha, int beta, int margin) {
 void Scoring::init() {
   static std::once_flag initialised;
   std::call_once(initialised, init_bitmaps);
+}
+
+int rounded_score(int whiteScore, int side) {
+  whiteScore -= whiteScore % kScoreGrain;
+  return side == White ? whiteScore : -whiteScore;
 }
 
 int game_phase(const Board& board) {

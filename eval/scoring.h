@@ -23,6 +23,10 @@ class Scoring {
 enum GamePhase { Middlegame = 0, Transition = 1, Endgame = 2 };
 int game_phase(const Board& board);
 
+// A score from White's view truncated toward zero to a multiple of 4 and
+// turned to the view of side.
+int rounded_score(int whiteScore, int side);
+
 // Positional score for the side to move, a multiple of 4 except after a lazy
 // exit outside [alpha, beta]; entry, when given, is the eval-cache slot of
 // the position and receives the score.

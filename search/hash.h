@@ -52,6 +52,12 @@ int valueFromTable(int value, int ply);
 // What a probe may do with the entry it found.
 enum class HashVerdict { Miss, Found, Exact, UpperBound, LowerBound };
 
+// A verdict reduced to "found" (move only) where the node may not trust the
+// entry's value: a verification search, a tablebase-range node with an entry
+// that is no tablebase result, an open window with an entry not from a PV node.
+HashVerdict usableVerdict(HashVerdict verdict, const Position_Info& entry, bool verify,
+                          bool tablebaseRange, bool openWindow);
+
 void storeHash(const Hash_Entry& entry, Statistics& stats);
 HashVerdict probeHash(uint64_t key, const Board& board, int ply, int depth, int alpha, int beta,
                       Position_Info& result);

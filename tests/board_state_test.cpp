@@ -62,6 +62,7 @@ TEST(BoardResetTest, InitialPosition) {
   EXPECT_EQ(board.allOccupied.bitCount(), 32);
   EXPECT_EQ(board.HashCode(0), board.HashCode() ^ rep_codes[0]);
   EXPECT_EQ(board.HashCode(2), board.HashCode() ^ rep_codes[2]);
+  EXPECT_EQ(board.HashCode(3), board.HashCode(2));
 }
 
 TEST(BoardEnPassantTest, SetOnlyBesideAnEnemyPawn) {

@@ -66,6 +66,12 @@ TEST_F(Endgame, KingAndPawnWonByTheBitbase) {
   ASSERT_EQ(p.entry.whiteKpkWinners, 1);
   EXPECT_EQ(score_endgame(p.board, White, p.pawns.white, p.entry), 6 * 128 / 7);
   EXPECT_EQ(6 * 128 / 7, 109);
+
+  // Not to move, the pawn side also gets the opposition term.
+  Position opposed = analyse("4k3/8/4K3/4P3/8/8/8/8 b - -");
+  ASSERT_EQ(opposed.entry.whiteKpkWinners, 1);
+  EXPECT_EQ(score_endgame(opposed.board, White, opposed.pawns.white, opposed.entry),
+            5 * 128 / 7 + 6 * 2);
 }
 
 TEST_F(Endgame, KingSupportOfAdvancedPassers) {

@@ -1,0 +1,30 @@
+#pragma once
+// Time control: the time target of a search on the clock, computed by the
+// front end before the search from the xboard or UCI clock state, and the
+// node interval of the time check that RootSearch::check_time runs during the
+// search. All times are in centiseconds.
+
+#include "search/relaxed.h"
+
+// Nodes between two time checks; set by the root search, read by every node.
+extern Relaxed<int> timeCheckInterval;
+
+// The time check's interval at the start of each search, in nodes.
+inline constexpr int InitialTimeCheckInterval = 10000;
+
+// Target for timeLeft centiseconds of a base time of `minutes` minutes.
+int zero_inc_time_limit(int minutes, int timeLeft);
+
+// xboard form: moves per control (0: the whole game), base minutes, increment
+// in seconds, own and opponent's time left. Reads the game's move count.
+int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLeft, int opponentTime,
+                    int ponder, int trace);
+
+// The xboard form with the number of moves played (full moves) given.
+int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int increment,
+                      int timeLeft, int opponentTime, int trace);
+
+// UCI form: moves to go (0 or less: none), increment in whole seconds, own and
+// opponent's time left.
+int calc_time_limit(int movesToGo, int increment, int timeLeft, int opponentTime, int ponder,
+                    int trace);
