@@ -97,43 +97,53 @@ int readCastling(const char*& p) {
   return weights;
 }
 
-// Drops the castling rights whose king or rook is not at home.
-int homeCastling(const Board& board, int weights) {
-  constexpr int WhiteKing = 60, WhiteKingRook = 63, WhiteQueenRook = 56;
-  constexpr int BlackKing = 4, BlackKingRook = 7, BlackQueenRook = 0;
-  const auto at = [&](int square, PieceType type, ColorType side) {
-    return board.contents[square] == MakePiece(type, side);
-  };
-  if (!at(WhiteKing, King, White)) weights &= ~(WhiteKingSide | WhiteQueenSide);
-  if (!at(WhiteKingRook, Rook, White)) weights &= ~WhiteKingSide;
-  if (!at(WhiteQueenRook, Rook, White)) weights &= ~WhiteQueenSide;
-  if (!at(BlackKing, King, Black)) weights &= ~(BlackKingSide | BlackQueenSide);
-  if (!at(BlackKingRook, Rook, Black)) weights &= ~BlackKingSide;
-  if (!at(BlackQueenRook, Rook, Black)) weights &= ~BlackQueenSide;
-  return weights;
-}
-
-// The en-passant square the field gives: the square of the pawn that has
-// just made a double step, when it can have made one and a pawn of the side
-// to move stands beside it; else InvalidSquare.
-int passedPawnSquare(const Board& board, int target, ColorType side) {
-  const ColorType mover = OppositeColor(side);
-  const int forward = side == White ? -RankSquares : RankSquares;
-  if (Rank(target, side) != 6) return InvalidSquare;
-  const int pawnSquare = target - forward;
-  const int origin = target + forward;
-  if (board.contents[pawnSquare] != MakePiece(Pawn, mover) || board.contents[target] != Empty ||
-      board.contents[origin] != Empty) {
-    return InvalidSquare;
+// The castling status of a side without the rights whose king or rook is
+// not at home.
+CastleType homeCastling(const Board& board, ColorType side) {
+  const int status = board.CastleStatus(side);
+  if (status != CastleBoth && status != CastleKingSideOnly && status != CastleQueenSideOnly) {
+    return CastleType(status);
   }
-  const int ownPawn = MakePiece(Pawn, side);
-  const bool besideEast = File(pawnSquare) != 8 && board.contents[pawnSquare + 1] == ownPawn;
-  const bool besideWest = File(pawnSquare) != 1 && board.contents[pawnSquare - 1] == ownPawn;
-  return besideEast || besideWest ? pawnSquare : InvalidSquare;
+  const int home = side == White ? E1 : E8;
+  const Piece rook = MakePiece(Rook, side);
+  const bool king = board.contents[home] == MakePiece(King, side);
+  const bool kingSide = king && status != CastleQueenSideOnly && board.contents[home + 3] == rook;
+  const bool queenSide = king && status != CastleKingSideOnly && board.contents[home - 4] == rook;
+  if (kingSide && queenSide) return CastleBoth;
+  if (kingSide) return CastleKingSideOnly;
+  return queenSide ? CastleQueenSideOnly : CastleNone;
 }
 
-// read_fen's steps; checked adds the repairs of positions from outside.
-int readFen(Board& board, const char* text, bool checked) {
+// Whether the board's en-passant square can be one: a pawn of the side not
+// to move that has just stepped two squares (both squares it crossed and
+// left empty) with a pawn of the side to move beside it.
+bool possibleEnPassant(const Board& board) {
+  const int pawnSquare = board.EnPassantSq();
+  if (pawnSquare == InvalidSquare) return true;
+  const ColorType side = board.Side();
+  const ColorType mover = OppositeColor(side);
+  const int back = mover == White ? RankSquares : -RankSquares;
+  if (!OnBoard(pawnSquare) || Rank(pawnSquare, mover) != 4 ||
+      board.contents[pawnSquare] != MakePiece(Pawn, mover) ||
+      board.contents[pawnSquare + back] != Empty ||
+      board.contents[pawnSquare + 2 * back] != Empty) {
+    return false;
+  }
+  const Piece ownPawn = MakePiece(Pawn, side);
+  return (File(pawnSquare) != 8 && board.contents[pawnSquare + 1] == ownPawn) ||
+         (File(pawnSquare) != 1 && board.contents[pawnSquare - 1] == ownPawn);
+}
+
+// The square of the pawn that an en-passant target square names, one rank
+// nearer to the side not to move; 127 for a target on a rank that no double
+// step crosses.
+int pawnBehindTarget(int target, ColorType side) {
+  if (Rank(target, side) != 6) return InvalidSquare;
+  return side == White ? target + RankSquares : target - RankSquares;
+}
+
+// read_fen's steps up to the repetition list.
+int readFen(Board& board, const char* text) {
   board.Reset();
   for (int square = 0; square < BoardSquares; ++square) board.setContents(Empty, square);
   const char* p = readPlacement(board, skipBlanks(text));
@@ -147,24 +157,20 @@ int readFen(Board& board, const char* text, bool checked) {
   ++p;
 
   p = skipBlanks(p);
-  int weights = readCastling(p);
+  const int weights = readCastling(p);
   if (weights < 0) return 0;
-  if (checked) weights = homeCastling(board, weights);
   board.setCastleStatus(CastleFromBits[weights & 3], White);
   board.setCastleStatus(CastleFromBits[weights >> 2 & 3], Black);
 
   p = skipBlanks(p);
-  int passed = InvalidSquare;
-  if (*p == '-') {
-    ++p;
-  } else {
+  board.state.epSquare = InvalidSquare;
+  if (*p != '-') {
     const int target = squareAt(p);
     if (target == InvalidSquare) return 0;
-    passed = passedPawnSquare(board, target, side);
+    board.state.epSquare = pawnBehindTarget(target, side);
+    if (!possibleEnPassant(board)) board.state.epSquare = InvalidSquare;
   }
-  board.state.epSquare = passed;
   board.set_secondary_vars();
-  board.append_rep();
   return 1;
 }
 
@@ -387,18 +393,32 @@ const char* position_status_text(PositionStatus status) {
   return "";
 }
 
-int read_fen(Board& board, const char* text) { return readFen(board, text, false); }
+int read_fen(Board& board, const char* text) {
+  if (!readFen(board, text)) return 0;
+  board.append_rep();
+  return 1;
+}
+
+PositionStatus check_position(Board& board) {
+  board.setCastleStatus(homeCastling(board, White), White);
+  board.setCastleStatus(homeCastling(board, Black), Black);
+  if (!possibleEnPassant(board)) board.state.epSquare = InvalidSquare;
+  board.set_secondary_vars();
+  const PositionStatus men = checkMen(board);
+  if (men != PositionStatus::Accepted) return men;
+  if (board.any_attacks(board.KingPos(board.OppositeSide()), board.Side())) {
+    return PositionStatus::OpponentInCheck;
+  }
+  return PositionStatus::Accepted;
+}
 
 PositionStatus read_checked_fen(Board& board, const char* text) {
   if (placementTooLong(text)) return PositionStatus::LongRank;
   Board candidate;
-  if (!readFen(candidate, text, true)) return PositionStatus::Unreadable;
-  const PositionStatus men = checkMen(candidate);
-  if (men != PositionStatus::Accepted) return men;
-  const ColorType waiting = candidate.OppositeSide();
-  if (candidate.any_attacks(candidate.KingPos(waiting), candidate.Side())) {
-    return PositionStatus::OpponentInCheck;
-  }
+  if (!readFen(candidate, text)) return PositionStatus::Unreadable;
+  const PositionStatus status = check_position(candidate);
+  if (status != PositionStatus::Accepted) return status;
+  candidate.append_rep();
   board = candidate;
   return PositionStatus::Accepted;
 }

@@ -143,6 +143,23 @@ TEST(PositionCheckRepairs, ImpossibleEnPassantFieldIsIgnored) {
   }
 }
 
+TEST(PositionCheckRepairs, EditedBoardIsCheckedAndRepaired) {
+  initTables();
+  Board board;
+  board.setContents(EmptyPiece, H1);
+  board.setContents(EmptyPiece, E7);
+  board.setContents(BlackPawn, E4);
+  board.state.epSquare = E4;
+  board.set_secondary_vars();
+  EXPECT_EQ(check_position(board), PositionStatus::Accepted);
+  EXPECT_EQ(board.CastleStatus(White), CastleQueenSideOnly);
+  EXPECT_EQ(board.CastleStatus(Black), CastleBoth);
+  EXPECT_EQ(board.EnPassantSq(), InvalidSquare);
+  EXPECT_EQ(board.HashCode(), board.hashCode());
+  board.setContents(WhiteKing, D4);
+  EXPECT_EQ(check_position(board), PositionStatus::KingCount);
+}
+
 TEST(FenStream, ReadsFourFieldsAndLeavesTheRest) {
   initTables();
   std::istringstream in("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\nnext\n");
