@@ -96,6 +96,9 @@ class Move_Generator {
     EvasionEndPhase
   };
 
+  // Killer 1 and 2 of this ply, then of two plies back.
+  static constexpr int KillerSlots = 4;
+
   int getBatch(Move*& current, int& index);
 
   const Board* board;
@@ -115,11 +118,9 @@ class Move_Generator {
   std::mutex* nodeLock = nullptr;
   Move losers[MaxMoves];
   Move batch[MaxMoves];
-  Move killers[4];
+  Move killers[KillerSlots];
 
  private:
-  static constexpr int KillerSlots = 4;
-
   int killerStage(int first, int second);
   bool handedOutKiller(Move move) const;
   int quietStage();
