@@ -707,11 +707,17 @@ int Move_Generator::killerStage(int first, int second) {
   return count;
 }
 
+// The ratio success * 32768 / tries is compared as success * 32768 against
+// threshold * tries, in 64 bits: the same answer without a division.
 void Move_Generator::markQuietMove(Move& move) const {
-  const int64_t ratio = context->history_ratio(board->Side(), StartSquare(move), DestSquare(move));
-  if (TypeOfMove(move) != Normal || ratio >= LowHistoryRatio) return;
+  if (TypeOfMove(move) != Normal) return;
+  const ColorType side = board->Side();
+  const int64_t scaled = int64_t{context->success(side, StartSquare(move), DestSquare(move))} *
+                         SearchContext::RatioScale;
+  const int64_t tried = context->tries(side, StartSquare(move), DestSquare(move));
+  if (scaled >= LowHistoryRatio * tried) return;
   SetFlag(move, LowHistory);
-  if (ratio < VeryLowHistoryRatio) SetFlag(move, VeryLowHistory);
+  if (scaled < VeryLowHistoryRatio * tried) SetFlag(move, VeryLowHistory);
 }
 
 int Move_Generator::quietStage() {
