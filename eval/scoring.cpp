@@ -37,9 +37,6 @@ constexpr int kScoreGrain = 4;
 constexpr int kSmallMaterialLevels = 6;
 constexpr int kPiecesAndKing = 0xffff0;
 
-constexpr int kA7 = 8, kB6 = 17, kH7 = 15, kG6 = 22;
-constexpr int kA2 = 48, kB3 = 41, kH2 = 55, kG3 = 46;
-
 int fromWhite(const Board& board, int s) { return sideToMove(board) == White ? s : -s; }
 
 // Outside passer: a passer far from the enemy's passers, on the wing where
@@ -102,20 +99,6 @@ const KingPawnHashEntry& kingPawnRecord(const Board& board, ScoringCaches& cache
     calc_endgame(board, pawnEntry.white, pawnEntry.black, entry);
   }
   return entry;
-}
-
-int trappedBishops(const Board& board) {
-  int s = 0;
-  auto trapped = [&](int bishopSquare, int bishopSide, int pawnSquare) {
-    return pieceAt(board, bishopSquare) == pieceOf(Bishop, bishopSide) &&
-           pieceAt(board, pawnSquare) == pieceOf(Pawn, 1 - bishopSide) &&
-           board.any_attacks(pawnSquare, static_cast<ColorType>(1 - bishopSide));
-  };
-  if (trapped(kA7, White, kB6)) s -= kTrappedBishop;
-  if (trapped(kH7, White, kG6)) s -= kTrappedBishop;
-  if (trapped(kA2, Black, kB3)) s += kTrappedBishop;
-  if (trapped(kH2, Black, kG3)) s += kTrappedBishop;
-  return s;
 }
 
 int castlingTerm(const Board& board, int phase) {
@@ -220,6 +203,20 @@ void Scoring::init() {
   std::call_once(initialised, init_bitmaps);
 }
 
+int trapped_bishops(const Board& board) {
+  int s = 0;
+  auto trapped = [&](int bishopSquare, int bishopSide, int pawnSquare) {
+    return pieceAt(board, bishopSquare) == pieceOf(Bishop, bishopSide) &&
+           pieceAt(board, pawnSquare) == pieceOf(Pawn, 1 - bishopSide) &&
+           board.any_attacks(pawnSquare, static_cast<ColorType>(1 - bishopSide));
+  };
+  if (trapped(A7, White, B6)) s -= kTrappedBishop;
+  if (trapped(H7, White, G6)) s -= kTrappedBishop;
+  if (trapped(A2, Black, B3)) s += kTrappedBishop;
+  if (trapped(H2, Black, G3)) s += kTrappedBishop;
+  return s;
+}
+
 int rounded_score(int whiteScore, int side) {
   whiteScore -= whiteScore % kScoreGrain;
   return side == White ? whiteScore : -whiteScore;
@@ -260,7 +257,7 @@ int positional_score(const Board& board, ScoringCaches& caches, int alpha, int b
   if (rooksQueens(board, Black)) s -= kWeakOnOpenFile * w.weakOnOpenFiles;
   if (w.outsidePasser && !b.outsidePasser) s += outsidePasserBonus[lb / 2];
   if (b.outsidePasser && !w.outsidePasser) s -= outsidePasserBonus[lw / 2];
-  s += trappedBishops(board);
+  s += trapped_bishops(board);
   s += castlingTerm(board, phase);
   int t = 0;
   passerTerms<White>(board, w, s, t);

@@ -23,6 +23,10 @@ class Scoring {
 enum GamePhase { Middlegame = 0, Transition = 1, Endgame = 2 };
 int game_phase(const Board& board);
 
+// -100 for each White bishop shut in on a7 or h7 by a Black pawn on b6 or
+// g6 that Black defends, +100 for each such Black bishop on a2 or h2.
+int trapped_bishops(const Board& board);
+
 // A score from White's view truncated toward zero to a multiple of 4 and
 // turned to the view of side.
 int rounded_score(int whiteScore, int side);

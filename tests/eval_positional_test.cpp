@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "board/movegen.h"
 #include "eval/bitprobe.h"
 #include "eval/draw.h"
 #include "eval/endgame.h"
@@ -84,6 +88,36 @@ TEST(Rounding, TowardZeroThenToTheSideToMove) {
   EXPECT_EQ(rounded_score(-7, White), -4);
   EXPECT_EQ(rounded_score(8, Black), -8);
   EXPECT_EQ(rounded_score(3, Black), 0);
+}
+
+TEST(TrappedBishops, ShutInByADefendedPawn) {
+  const struct {
+    const char* fen;
+    int expected;
+  } cases[] = {
+      {"4k3/B1p5/1p6/8/8/8/8/4K3 w - -", -100},      {"4k3/B7/1p6/8/8/8/8/4K3 w - -", 0},
+      {"4k3/7B/6p1/5p2/8/8/8/4K3 w - -", 0},         {"4k3/2n4B/1p4p1/B4p2/8/8/8/4K3 w - -", 0},
+      {"4k3/B4p1B/1p4p1/3n4/8/8/8/4K3 w - -", -200}, {"4k3/8/8/8/8/1P4P1/b1P2P1b/4K3 b - -", 200},
+      {"4k3/8/8/8/8/1P4P1/b4P1b/4K3 b - -", 100},    {"4k3/8/8/8/8/1P6/b7/4K3 b - -", 0}};
+  for (const auto& c : cases) EXPECT_EQ(trapped_bishops(boardFromFen(c.fen)), c.expected) << c.fen;
+}
+
+TEST_F(Positional, OutsidePasserFlags) {
+  const struct {
+    const char* fen;
+    int white, black;
+  } cases[] = {{"4k3/6pp/8/8/P7/8/6PP/4K3 w - -", 1, 0},
+               {"4k3/p5pp/8/8/1P6/8/6PP/4K3 w - -", 0, 0},
+               {"4k3/7p/8/8/P7/8/8/4K3 w - -", 1, 1},
+               {"4k3/pp6/8/8/8/8/PP5p/4K3 w - -", 0, 1},
+               {"4k3/8/8/8/3P4/8/8/4K3 w - -", 0, 0}};
+  for (const auto& c : cases) {
+    Board board = boardFromFen(c.fen);
+    positional_score(board, caches, -10000, 10000, nullptr);
+    const PawnHashEntry& entry = caches.pawnEntry(board.pawnHashCodes[0] ^ board.pawnHashCodes[1]);
+    EXPECT_EQ(entry.white.outsidePasser, c.white) << c.fen;
+    EXPECT_EQ(entry.black.outsidePasser, c.black) << c.fen;
+  }
 }
 
 TEST_F(Positional, PhasesChooseTheirTerms) {
@@ -197,6 +231,53 @@ TEST_F(Positional, Evalu8IsColourSymmetric) {
     Board flipped = colourFlipped(board);
     EXPECT_EQ(evalu8(board, caches), evalu8(flipped, caches)) << fen;
   }
+}
+
+// Whether a position falls under one of the asymmetric rules above: two
+// pawns of one side on the b- or g-file, or nothing but kings and pawns.
+bool underAsymmetricRule(const Board& board) {
+  constexpr uint64_t kFileB = 0x0202020202020202ull, kFileG = kFileB << 5;
+  for (ColorType side : {White, Black}) {
+    uint64_t pawns = board.pawn_bits[side].value();
+    if (std::popcount(pawns & kFileB) >= 2 || std::popcount(pawns & kFileG) >= 2) return true;
+  }
+  constexpr int kPiecesAndKing = 0xffff0;
+  return (board.getMaterial(White).infobits() & kPiecesAndKing) == 0 &&
+         (board.getMaterial(Black).infobits() & kPiecesAndKing) == 0;
+}
+
+Move randomLegalMove(const Board& board, std::mt19937& rng) {
+  Move moves[MaxMoves];
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  int n = generator.GenerateAllMoves(moves, 0);
+  std::vector<Move> legal;
+  for (int i = 0; i < n; ++i) {
+    Board copy = board;
+    ColorType mover = copy.Side();
+    copy.DoMove(moves[i]);
+    if (!copy.any_attacks(copy.KingPos(mover), copy.Side())) legal.push_back(moves[i]);
+  }
+  return legal.empty() ? NullMove : legal[rng() % legal.size()];
+}
+
+TEST_F(Positional, Evalu8IsColourSymmetricAlongRandomGames) {
+  constexpr int kGames = 150;
+  constexpr int kPlies = 160;
+  std::mt19937 rng(20261221);
+  int compared = 0;
+  for (int game = 0; game < kGames; ++game) {
+    Board board = boardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    for (int ply = 0; ply < kPlies; ++ply) {
+      Move move = randomLegalMove(board, rng);
+      if (IsNull(move)) break;
+      board.DoMove(move);
+      if (underAsymmetricRule(board)) continue;
+      ++compared;
+      ASSERT_EQ(evalu8(board, caches), evalu8(colourFlipped(board), caches))
+          << "game " << game << " ply " << ply;
+    }
+  }
+  EXPECT_GT(compared, kGames * 50);
 }
 
 }  // namespace

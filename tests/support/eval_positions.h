@@ -1,7 +1,6 @@
 #pragma once
-// Positions for the evaluation tests, set up through the Board's own setters:
-// a FEN text (placement, side, castling; the en-passant field is ignored) and
-// the colour flip of a position.
+// Positions for the evaluation tests: a board from FEN, and the colour flip
+// of a position.
 
 #include <string>
 
