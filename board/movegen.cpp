@@ -31,19 +31,20 @@ inline int popLowest(Word& word) {
 
 inline Word rowMask(int row0) { return Word{0xFF} << (8 * row0); }
 
-// Appends moves to a list of MaxMoves entries; a move that
-// would not fit is dropped.
+// Appends moves to a list with room for capacity moves; a move that would
+// not fit is dropped.
 class MoveWriter {
  public:
-  explicit MoveWriter(Move* moves, int count = 0) : moves_(moves), count_(count) {}
+  MoveWriter(Move* moves, int capacity) : moves_(moves), capacity_(capacity) {}
   void add(Move move) {
-    if (count_ < MaxMoves) moves_[count_++] = move;
+    if (count_ < capacity_) moves_[count_++] = move;
   }
   int count() const { return count_; }
 
  private:
   Move* moves_;
-  int count_;
+  int capacity_;
+  int count_ = 0;
 };
 
 // Side-dependent geometry of pawn moves.
@@ -85,6 +86,184 @@ Word rookTargets(const Board& board, int square) {
 Word bishopTargets(const Board& board, int square) {
   return Word(Bearing::diag_a1h8_blockers(board.rotatedA1H8, square)) |
          Word(Bearing::diag_a8h1_blockers(board.rotatedA8H1, square));
+}
+
+// King squares next to the side's king; none when it has no king.
+Word nearKing(const Board& board, ColorType side) {
+  const int king = board.kingPos[side];
+  return king == InvalidSquare ? 0 : Word(Bearing::king_attacks[king]);
+}
+
+// Pawn captures (toward the h-file first for White, toward the a-file first
+// for Black), then pushes to the last rank; promotionCount pieces of
+// CapturePromotions each.
+void pawnCaptures(const Board& board, ColorType side, int promotionCount, MoveWriter& out) {
+  const PawnGeometry pawn = geometry(side);
+  const Word pawns = Word(board.pawn_bits[side]);
+  const Word enemies = Word(board.occupied[OppositeColor(side)]);
+  const bool white = side == White;
+  const Word first = white ? (pawns & ~FileHMask) >> 7 : (pawns & ~FileAMask) << 7;
+  const Word second = white ? (pawns & ~FileAMask) >> 9 : (pawns & ~FileHMask) << 9;
+  for (auto [targets, offset] :
+       {std::pair{first & enemies, white ? 7 : -7}, std::pair{second & enemies, white ? 9 : -9}}) {
+    while (targets) {
+      const int dest = popLowest(targets);
+      const PieceType captured = TypeOfPiece(board.contents[dest]);
+      if (dest / 8 == pawn.lastRow0) {
+        addPromotions(out, CapturePromotions, promotionCount, dest + offset, dest, captured);
+      } else {
+        out.add(CreateMove(dest + offset, dest, InvalidPiece, Pawn, captured, Normal));
+      }
+    }
+  }
+  Word pushes = pawn.shiftForward(pawns & rowMask(pawn.seventhRow0)) & ~Word(board.allOccupied);
+  while (pushes) {
+    const int dest = popLowest(pushes);
+    addPromotions(out, CapturePromotions, promotionCount, dest - pawn.forward, dest, Empty);
+  }
+}
+
+// Captures of the pawn that has just stepped two squares, from its east
+// side first.
+void enPassantCaptures(const Board& board, ColorType side, MoveWriter& out) {
+  const int passed = board.state.epSquare;
+  if (passed == InvalidSquare) return;
+  const int dest = passed + geometry(side).forward;
+  if (board.contents[dest] != Empty) return;
+  const int ownPawn = MakePiece(Pawn, side);
+  if (File(passed) != FileH && board.contents[passed + 1] == ownPawn) {
+    out.add(CreateMove(passed + 1, dest, InvalidPiece, Pawn, Pawn, EnPassant));
+  }
+  if (File(passed) != FileA && board.contents[passed - 1] == ownPawn) {
+    out.add(CreateMove(passed - 1, dest, InvalidPiece, Pawn, Pawn, EnPassant));
+  }
+}
+
+// The squares a man attacks directly (a king not next to the other king).
+Word attackedBy(const Board& board, int start, PieceType type, Word nearEnemyKing) {
+  switch (type) {
+    case Knight:
+      return Word(Bearing::knight_attacks[start]);
+    case Bishop:
+      return bishopTargets(board, start);
+    case Rook:
+      return rookTargets(board, start);
+    case Queen:
+      return bishopTargets(board, start) | rookTargets(board, start);
+    case King:
+      return Word(Bearing::king_attacks[start]) & ~nearEnemyKing;
+    default:
+      return 0;
+  }
+}
+
+// Captures by every man but the pawns, by ascending square, each with its
+// targets ascending.
+void pieceCaptures(const Board& board, ColorType side, MoveWriter& out) {
+  const ColorType enemy = OppositeColor(side);
+  const Word enemies = Word(board.occupied[enemy]);
+  const Word nearEnemyKing = nearKing(board, enemy);
+  Word men = Word(board.occupied[side]) & ~Word(board.pawn_bits[side]);
+  while (men) {
+    const int start = popLowest(men);
+    const PieceType type = TypeOfPiece(board.contents[start]);
+    Word targets = attackedBy(board, start, type, nearEnemyKing) & enemies;
+    while (targets) {
+      const int dest = popLowest(targets);
+      out.add(
+          CreateMove(start, dest, InvalidPiece, type, TypeOfPiece(board.contents[dest]), Normal));
+    }
+  }
+}
+
+// The squares strictly between two squares on a line; none when they are
+// not on one line.
+Word squaresBetween(int from, int to) {
+  const int step = Bearing::directions[from][to];
+  Word between = 0;
+  if (step == 0) return between;
+  for (int square = from + step; square != to; square += step) between |= Word{1} << square;
+  return between;
+}
+
+// Pawn steps and double steps into the checking line, by destination;
+// blocks on the last rank promote to queen, rook, knight and bishop.
+void pawnBlocks(const Board& board, ColorType side, Word between, MoveWriter& out) {
+  const PawnGeometry pawn = geometry(side);
+  const Word steps = pawn.shiftForward(Word(board.pawn_bits[side]));
+  for (Word singles = between & steps; singles;) {
+    const int dest = popLowest(singles);
+    const int start = dest - pawn.forward;
+    if (Bearing::is_pinned(board, side, board.contents[start], start, dest)) continue;
+    if (dest / 8 == pawn.lastRow0) {
+      addPromotions(out, EvasionPromotions, 4, start, dest, Empty);
+    } else {
+      out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
+    }
+  }
+  const Word thirdRank = steps & ~Word(board.allOccupied) & rowMask(pawn.thirdRow0);
+  for (Word doubles = between & pawn.shiftForward(thirdRank); doubles;) {
+    const int dest = popLowest(doubles);
+    const int start = dest - 2 * pawn.forward;
+    if (Bearing::is_pinned(board, side, board.contents[start], start, dest)) continue;
+    out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
+  }
+}
+
+// Blocks by knights, bishops, rooks and queens that are not pinned, by the
+// man's square and then by destination.
+void pieceBlocks(const Board& board, ColorType side, Word between, MoveWriter& out) {
+  Word reach[64];
+  Word blockers = 0;
+  const Word pieces =
+      Word(board.occupied[side]) & ~Word(board.pawn_bits[side]) & ~(Word{1} << board.kingPos[side]);
+  for (Word squares = between; squares;) {
+    const int dest = popLowest(squares);
+    reach[dest] = Word(board.calc_attacks(dest, side)) & pieces;
+    blockers |= reach[dest];
+  }
+  while (blockers) {
+    const int start = popLowest(blockers);
+    const int piece = board.contents[start];
+    for (Word squares = between; squares;) {
+      const int dest = popLowest(squares);
+      if ((reach[dest] >> start & 1) && !Bearing::is_pinned(board, side, piece, start, dest)) {
+        out.add(CreateMove(start, dest, InvalidPiece, TypeOfPiece(piece), Empty, Normal));
+      }
+    }
+  }
+}
+
+// The squares the pawns of a side attack.
+Word pawnAttacks(const Board& board, ColorType side) {
+  const Word pawns = Word(board.pawn_bits[side]);
+  return side == White ? ((pawns & ~FileAMask) >> 9) | ((pawns & ~FileHMask) >> 7)
+                       : ((pawns & ~FileAMask) << 7) | ((pawns & ~FileHMask) << 9);
+}
+
+// King moves out of check, ascending. The capture of a single checker
+// belongs to the capture evasions; the square behind the king on a sliding
+// checker's line is attacked although the king's own square hides it.
+void kingEscapes(const Board& board, ColorType side, Word checkers, int singleChecker,
+                 MoveWriter& out) {
+  const ColorType enemy = OppositeColor(side);
+  const int king = board.kingPos[side];
+  Word targets = Word(Bearing::king_attacks[king]) & ~Word(board.occupied[side]) &
+                 ~pawnAttacks(board, enemy) & ~nearKing(board, enemy);
+  while (targets) {
+    const int dest = popLowest(targets);
+    if (dest == singleChecker || board.any_attacks(dest, enemy)) continue;
+    bool behind = false;
+    for (Word lines = checkers; lines && !behind;) {
+      const int checker = popLowest(lines);
+      behind =
+          isSlider(board.contents[checker]) && dest == king + Bearing::directions[checker][dest];
+    }
+    if (!behind) {
+      out.add(
+          CreateMove(king, dest, InvalidPiece, King, TypeOfPiece(board.contents[dest]), Normal));
+    }
+  }
 }
 
 // The empty squares from which a slider moving along the given lines (the
@@ -238,100 +417,22 @@ bool Move_Generator::fits(const Board& position, Move move) {
   }
 }
 
-int Move_Generator::GenerateCaptures(Move* moves) {
-  const Board& b = *board;
-  const ColorType side = b.Side();
-  const ColorType enemy = OppositeColor(side);
-  const PawnGeometry pawn = geometry(side);
-  const Word enemies = Word(b.occupied[enemy]);
-  const Word pawns = Word(b.pawn_bits[side]);
-  const int promotionCount = ply == 0 ? 4 : 2;
-  MoveWriter out(moves);
-
-  // Toward the h-file first for White, toward the a-file first for Black.
-  const Word towardH = side == White ? (pawns & ~FileHMask) >> 7 : (pawns & ~FileHMask) << 9;
-  const Word towardA = side == White ? (pawns & ~FileAMask) >> 9 : (pawns & ~FileAMask) << 7;
-  const int offsetH = side == White ? 7 : -9;
-  const int offsetA = side == White ? 9 : -7;
-  const Word firstTargets = (side == White ? towardH : towardA) & enemies;
-  const Word secondTargets = (side == White ? towardA : towardH) & enemies;
-  const int firstOffset = side == White ? offsetH : offsetA;
-  const int secondOffset = side == White ? offsetA : offsetH;
-  for (auto [targets, offset] :
-       {std::pair{firstTargets, firstOffset}, std::pair{secondTargets, secondOffset}}) {
-    while (targets) {
-      const int dest = popLowest(targets);
-      const int start = dest + offset;
-      const PieceType captured = TypeOfPiece(b.contents[dest]);
-      if (dest / 8 == pawn.lastRow0) {
-        addPromotions(out, CapturePromotions, promotionCount, start, dest, captured);
-      } else {
-        out.add(CreateMove(start, dest, InvalidPiece, Pawn, captured, Normal));
-      }
-    }
-  }
-
-  Word pushes = pawn.shiftForward(pawns & rowMask(pawn.seventhRow0)) & ~Word(b.allOccupied);
-  while (pushes) {
-    const int dest = popLowest(pushes);
-    addPromotions(out, CapturePromotions, promotionCount, dest - pawn.forward, dest, Empty);
-  }
-
-  const int passed = b.state.epSquare;
-  if (passed != InvalidSquare && b.contents[passed + pawn.forward] == Empty) {
-    const int dest = passed + pawn.forward;
-    const int ownPawn = MakePiece(Pawn, side);
-    if (File(passed) != FileH && b.contents[passed + 1] == ownPawn) {
-      out.add(CreateMove(passed + 1, dest, InvalidPiece, Pawn, Pawn, EnPassant));
-    }
-    if (File(passed) != FileA && b.contents[passed - 1] == ownPawn) {
-      out.add(CreateMove(passed - 1, dest, InvalidPiece, Pawn, Pawn, EnPassant));
-    }
-  }
-
-  const int enemyKing = b.kingPos[enemy];
-  const Word nearEnemyKing =
-      enemyKing == InvalidSquare ? 0 : Word(Bearing::king_attacks[enemyKing]);
-  Word men = Word(b.occupied[side]) & ~pawns;
-  while (men) {
-    const int start = popLowest(men);
-    const PieceType type = TypeOfPiece(b.contents[start]);
-    Word targets = 0;
-    switch (type) {
-      case Knight:
-        targets = Word(Bearing::knight_attacks[start]);
-        break;
-      case Bishop:
-        targets = bishopTargets(b, start);
-        break;
-      case Rook:
-        targets = rookTargets(b, start);
-        break;
-      case Queen:
-        targets = bishopTargets(b, start) | rookTargets(b, start);
-        break;
-      case King:
-        targets = Word(Bearing::king_attacks[start]) & ~nearEnemyKing;
-        break;
-      default:
-        break;
-    }
-    targets &= enemies;
-    while (targets) {
-      const int dest = popLowest(targets);
-      out.add(CreateMove(start, dest, InvalidPiece, type, TypeOfPiece(b.contents[dest]), Normal));
-    }
-  }
+int Move_Generator::GenerateCaptures(Move* moves, int capacity) {
+  MoveWriter out(moves, capacity);
+  const ColorType side = board->Side();
+  pawnCaptures(*board, side, ply == 0 ? 4 : 2, out);
+  enPassantCaptures(*board, side, out);
+  pieceCaptures(*board, side, out);
   return out.count();
 }
 
-int Move_Generator::GenerateNonCaptures(Move* moves) {
+int Move_Generator::GenerateNonCaptures(Move* moves, int capacity) {
   const Board& b = *board;
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
   const PawnGeometry pawn = geometry(side);
   const Word empty = ~Word(b.allOccupied);
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
 
   const int king = b.kingPos[side];
   if (king != InvalidSquare) {
@@ -343,9 +444,7 @@ int Move_Generator::GenerateNonCaptures(Move* moves) {
     }
   }
 
-  const int enemyKing = b.kingPos[enemy];
-  const Word nearEnemyKing =
-      enemyKing == InvalidSquare ? 0 : Word(Bearing::king_attacks[enemyKing]);
+  const Word nearEnemyKing = nearKing(b, enemy);
   const Word pawns = Word(b.pawn_bits[side]);
   Word men = Word(b.occupied[side]) & ~pawns;
   while (men) {
@@ -382,12 +481,12 @@ int Move_Generator::GenerateNonCaptures(Move* moves) {
   return out.count();
 }
 
-int Move_Generator::GenerateEvasions(Move* moves) {
-  const int captures = GenerateEvasionsCaptures(moves);
-  return captures + GenerateEvasionsNonCaptures(moves + captures);
+int Move_Generator::GenerateEvasions(Move* moves, int capacity) {
+  const int captures = GenerateEvasionsCaptures(moves, capacity);
+  return captures + GenerateEvasionsNonCaptures(moves + captures, capacity - captures);
 }
 
-int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
+int Move_Generator::GenerateEvasionsCaptures(Move* moves, int capacity) {
   const Board& b = *board;
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
@@ -401,7 +500,7 @@ int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
   const int checker = std::countr_zero(Word(checkers));
   checkerSquare = checker;
   const PieceType captured = TypeOfPiece(b.contents[checker]);
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
 
   Word attackers = Word(b.calc_attacks(checker, side));
   while (attackers) {
@@ -437,90 +536,21 @@ int Move_Generator::GenerateEvasionsCaptures(Move* moves) {
   return out.count();
 }
 
-int Move_Generator::GenerateEvasionsNonCaptures(Move* moves) {
-  const Board& b = *board;
-  const ColorType side = b.Side();
-  const ColorType enemy = OppositeColor(side);
-  const int king = b.kingPos[side];
+int Move_Generator::GenerateEvasionsNonCaptures(Move* moves, int capacity) {
+  const ColorType side = board->Side();
+  const int king = board->kingPos[side];
   if (king == InvalidSquare) return 0;
-  const PawnGeometry pawn = geometry(side);
-  MoveWriter out(moves);
-
-  if (checkerCount == 1 && isSlider(b.contents[checkerSquare])) {
-    const int step = Bearing::directions[checkerSquare][king];
-    Word between = 0;
-    if (step != 0) {
-      for (int square = checkerSquare + step; square != king; square += step) {
-        between |= Word{1} << square;
-      }
-    }
-    const Word pawns = Word(b.pawn_bits[side]);
-    Word singles = between & pawn.shiftForward(pawns);
-    while (singles) {
-      const int dest = popLowest(singles);
-      const int start = dest - pawn.forward;
-      if (Bearing::is_pinned(b, side, b.contents[start], start, dest)) continue;
-      if (dest / 8 == pawn.lastRow0) {
-        addPromotions(out, EvasionPromotions, 4, start, dest, Empty);
-      } else {
-        out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
-      }
-    }
-    const Word thirdRank =
-        pawn.shiftForward(pawns) & ~Word(b.allOccupied) & rowMask(pawn.thirdRow0);
-    Word doubles = between & pawn.shiftForward(thirdRank);
-    while (doubles) {
-      const int dest = popLowest(doubles);
-      const int start = dest - 2 * pawn.forward;
-      if (Bearing::is_pinned(b, side, b.contents[start], start, dest)) continue;
-      out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
-    }
-
-    Word reach[64];
-    Word blockers = 0;
-    const Word pieces = Word(b.occupied[side]) & ~pawns & ~(Word{1} << king);
-    for (Word squares = between; squares;) {
-      const int dest = popLowest(squares);
-      reach[dest] = Word(b.calc_attacks(dest, side)) & pieces;
-      blockers |= reach[dest];
-    }
-    while (blockers) {
-      const int start = popLowest(blockers);
-      const int piece = b.contents[start];
-      for (Word squares = between; squares;) {
-        const int dest = popLowest(squares);
-        if ((reach[dest] >> start & 1) && !Bearing::is_pinned(b, side, piece, start, dest)) {
-          out.add(CreateMove(start, dest, InvalidPiece, TypeOfPiece(piece), Empty, Normal));
-        }
-      }
-    }
+  MoveWriter out(moves, capacity);
+  if (checkerCount == 1 && isSlider(board->contents[checkerSquare])) {
+    const Word between = squaresBetween(checkerSquare, king);
+    pawnBlocks(*board, side, between, out);
+    pieceBlocks(*board, side, between, out);
   }
-
-  const Word enemyPawns = Word(b.pawn_bits[enemy]);
-  const Word pawnAttacks =
-      enemy == White ? ((enemyPawns & ~FileAMask) >> 9) | ((enemyPawns & ~FileHMask) >> 7)
-                     : ((enemyPawns & ~FileAMask) << 7) | ((enemyPawns & ~FileHMask) << 9);
-  const int enemyKing = b.kingPos[enemy];
-  const Word nearEnemyKing =
-      enemyKing == InvalidSquare ? 0 : Word(Bearing::king_attacks[enemyKing]);
-  Word targets =
-      Word(Bearing::king_attacks[king]) & ~Word(b.occupied[side]) & ~pawnAttacks & ~nearEnemyKing;
-  while (targets) {
-    const int dest = popLowest(targets);
-    if (b.any_attacks(dest, enemy)) continue;
-    if (checkerCount == 1 && dest == checkerSquare) continue;
-    bool behind = false;
-    for (Word lines = Word(checkers); lines && !behind;) {
-      const int checker = popLowest(lines);
-      behind = isSlider(b.contents[checker]) && dest == king + Bearing::directions[checker][dest];
-    }
-    if (behind) continue;
-    out.add(CreateMove(king, dest, InvalidPiece, King, TypeOfPiece(b.contents[dest]), Normal));
-  }
+  kingEscapes(*board, side, Word(checkers), checkerCount == 1 ? checkerSquare : InvalidSquare, out);
   return out.count();
 }
 
-int Move_Generator::GenerateChecks(Move* moves) {
+int Move_Generator::GenerateChecks(Move* moves, int capacity) {
   const Board& b = *board;
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
@@ -530,7 +560,7 @@ int Move_Generator::GenerateChecks(Move* moves) {
   const Word empty = ~Word(b.allOccupied);
   const Word diagonalChecks = lineApproaches(b, Bearing::bishop_rays[enemyKing]);
   const Word straightChecks = lineApproaches(b, Bearing::rook_rays[enemyKing]);
-  MoveWriter out(moves);
+  MoveWriter out(moves, capacity);
 
   const Word pawns = Word(b.pawn_bits[side]);
   Word men = Word(b.occupied[side]) & ~pawns;
@@ -583,7 +613,7 @@ int Move_Generator::GenerateAllMoves(Move* moves, int repeatable) {
     count = GenerateEvasions(moves);
   } else {
     count = GenerateCaptures(moves);
-    count += GenerateNonCaptures(moves + count);
+    count += GenerateNonCaptures(moves + count, MaxMoves - count);
   }
   if (repeatable) {
     // Keys of the opening book's numbering; the promotion masks are part of it.
@@ -677,11 +707,17 @@ int Move_Generator::killerStage(int first, int second) {
   return count;
 }
 
+// The ratio success * 32768 / tries is compared as success * 32768 against
+// threshold * tries, in 64 bits: the same answer without a division.
 void Move_Generator::markQuietMove(Move& move) const {
-  const int64_t ratio = context->history_ratio(board->Side(), StartSquare(move), DestSquare(move));
-  if (TypeOfMove(move) != Normal || ratio >= LowHistoryRatio) return;
+  if (TypeOfMove(move) != Normal) return;
+  const ColorType side = board->Side();
+  const int64_t scaled = int64_t{context->success(side, StartSquare(move), DestSquare(move))} *
+                         SearchContext::RatioScale;
+  const int64_t tried = context->tries(side, StartSquare(move), DestSquare(move));
+  if (scaled >= LowHistoryRatio * tried) return;
   SetFlag(move, LowHistory);
-  if (ratio < VeryLowHistoryRatio) SetFlag(move, VeryLowHistory);
+  if (scaled < VeryLowHistoryRatio * tried) SetFlag(move, VeryLowHistory);
 }
 
 int Move_Generator::quietStage() {

@@ -45,23 +45,24 @@ class Move_Generator {
   // 1 while a stage is left or moves remain in the current batch.
   int more() const;
 
-  // Whole-list generators; each fills an array of MaxMoves entries (the
-  // chess header's list size) and returns the number written.
+  // Whole-list generators; each writes at most capacity moves (a caller
+  // appending to a list passes the room that is left of its MaxMoves) and
+  // returns the number written.
   // Every move of the position (evasions when in check); with repeatable
   // non-zero in the fixed order that the opening book numbers moves by.
   int GenerateAllMoves(Move* moves, int repeatable);
   // Captures, promotions and en-passant captures (rook and bishop
   // promotions only at ply 0).
-  int GenerateCaptures(Move* moves);
+  int GenerateCaptures(Move* moves, int capacity = MaxMoves);
   // Castling, quiet piece moves and pawn pushes that do not promote.
-  int GenerateNonCaptures(Move* moves);
+  int GenerateNonCaptures(Move* moves, int capacity = MaxMoves);
   // Legal replies to a check: first the captures of the checker, then blocks
   // and king moves. The second relies on the first having run just before.
-  int GenerateEvasions(Move* moves);
-  int GenerateEvasionsCaptures(Move* moves);
-  int GenerateEvasionsNonCaptures(Move* moves);
+  int GenerateEvasions(Move* moves, int capacity = MaxMoves);
+  int GenerateEvasionsCaptures(Move* moves, int capacity = MaxMoves);
+  int GenerateEvasionsNonCaptures(Move* moves, int capacity = MaxMoves);
   // Non-capturing moves that give check directly (for quiescence).
-  int GenerateChecks(Move* moves);
+  int GenerateChecks(Move* moves, int capacity = MaxMoves);
 
   // Keeps the captures of the first n batch moves that do not lose material
   // at the front, best first, moves the losing ones to the losers list and
@@ -95,6 +96,9 @@ class Move_Generator {
     EvasionEndPhase
   };
 
+  // Killer 1 and 2 of this ply, then of two plies back.
+  static constexpr int KillerSlots = 4;
+
   int getBatch(Move*& current, int& index);
 
   const Board* board;
@@ -114,11 +118,9 @@ class Move_Generator {
   std::mutex* nodeLock = nullptr;
   Move losers[MaxMoves];
   Move batch[MaxMoves];
-  Move killers[4];
+  Move killers[KillerSlots];
 
  private:
-  static constexpr int KillerSlots = 4;
-
   int killerStage(int first, int second);
   bool handedOutKiller(Move move) const;
   int quietStage();

@@ -97,43 +97,53 @@ int readCastling(const char*& p) {
   return weights;
 }
 
-// Drops the castling rights whose king or rook is not at home.
-int homeCastling(const Board& board, int weights) {
-  constexpr int WhiteKing = 60, WhiteKingRook = 63, WhiteQueenRook = 56;
-  constexpr int BlackKing = 4, BlackKingRook = 7, BlackQueenRook = 0;
-  const auto at = [&](int square, PieceType type, ColorType side) {
-    return board.contents[square] == MakePiece(type, side);
-  };
-  if (!at(WhiteKing, King, White)) weights &= ~(WhiteKingSide | WhiteQueenSide);
-  if (!at(WhiteKingRook, Rook, White)) weights &= ~WhiteKingSide;
-  if (!at(WhiteQueenRook, Rook, White)) weights &= ~WhiteQueenSide;
-  if (!at(BlackKing, King, Black)) weights &= ~(BlackKingSide | BlackQueenSide);
-  if (!at(BlackKingRook, Rook, Black)) weights &= ~BlackKingSide;
-  if (!at(BlackQueenRook, Rook, Black)) weights &= ~BlackQueenSide;
-  return weights;
-}
-
-// The en-passant square the field gives: the square of the pawn that has
-// just made a double step, when it can have made one and a pawn of the side
-// to move stands beside it; else InvalidSquare.
-int passedPawnSquare(const Board& board, int target, ColorType side) {
-  const ColorType mover = OppositeColor(side);
-  const int forward = side == White ? -RankSquares : RankSquares;
-  if (Rank(target, side) != 6) return InvalidSquare;
-  const int pawnSquare = target - forward;
-  const int origin = target + forward;
-  if (board.contents[pawnSquare] != MakePiece(Pawn, mover) || board.contents[target] != Empty ||
-      board.contents[origin] != Empty) {
-    return InvalidSquare;
+// The castling status of a side without the rights whose king or rook is
+// not at home.
+CastleType homeCastling(const Board& board, ColorType side) {
+  const int status = board.CastleStatus(side);
+  if (status != CastleBoth && status != CastleKingSideOnly && status != CastleQueenSideOnly) {
+    return CastleType(status);
   }
-  const int ownPawn = MakePiece(Pawn, side);
-  const bool besideEast = File(pawnSquare) != 8 && board.contents[pawnSquare + 1] == ownPawn;
-  const bool besideWest = File(pawnSquare) != 1 && board.contents[pawnSquare - 1] == ownPawn;
-  return besideEast || besideWest ? pawnSquare : InvalidSquare;
+  const int home = side == White ? E1 : E8;
+  const Piece rook = MakePiece(Rook, side);
+  const bool king = board.contents[home] == MakePiece(King, side);
+  const bool kingSide = king && status != CastleQueenSideOnly && board.contents[home + 3] == rook;
+  const bool queenSide = king && status != CastleKingSideOnly && board.contents[home - 4] == rook;
+  if (kingSide && queenSide) return CastleBoth;
+  if (kingSide) return CastleKingSideOnly;
+  return queenSide ? CastleQueenSideOnly : CastleNone;
 }
 
-// read_fen's steps; checked adds the repairs of positions from outside.
-int readFen(Board& board, const char* text, bool checked) {
+// Whether the board's en-passant square can be one: a pawn of the side not
+// to move that has just stepped two squares (both squares it crossed and
+// left empty) with a pawn of the side to move beside it.
+bool possibleEnPassant(const Board& board) {
+  const int pawnSquare = board.EnPassantSq();
+  if (pawnSquare == InvalidSquare) return true;
+  const ColorType side = board.Side();
+  const ColorType mover = OppositeColor(side);
+  const int back = mover == White ? RankSquares : -RankSquares;
+  if (!OnBoard(pawnSquare) || Rank(pawnSquare, mover) != 4 ||
+      board.contents[pawnSquare] != MakePiece(Pawn, mover) ||
+      board.contents[pawnSquare + back] != Empty ||
+      board.contents[pawnSquare + 2 * back] != Empty) {
+    return false;
+  }
+  const Piece ownPawn = MakePiece(Pawn, side);
+  return (File(pawnSquare) != 8 && board.contents[pawnSquare + 1] == ownPawn) ||
+         (File(pawnSquare) != 1 && board.contents[pawnSquare - 1] == ownPawn);
+}
+
+// The square of the pawn that an en-passant target square names, one rank
+// nearer to the side not to move; 127 for a target on a rank that no double
+// step crosses.
+int pawnBehindTarget(int target, ColorType side) {
+  if (Rank(target, side) != 6) return InvalidSquare;
+  return side == White ? target + RankSquares : target - RankSquares;
+}
+
+// read_fen's steps up to the repetition list.
+int readFen(Board& board, const char* text) {
   board.Reset();
   for (int square = 0; square < BoardSquares; ++square) board.setContents(Empty, square);
   const char* p = readPlacement(board, skipBlanks(text));
@@ -147,24 +157,20 @@ int readFen(Board& board, const char* text, bool checked) {
   ++p;
 
   p = skipBlanks(p);
-  int weights = readCastling(p);
+  const int weights = readCastling(p);
   if (weights < 0) return 0;
-  if (checked) weights = homeCastling(board, weights);
   board.setCastleStatus(CastleFromBits[weights & 3], White);
   board.setCastleStatus(CastleFromBits[weights >> 2 & 3], Black);
 
   p = skipBlanks(p);
-  int passed = InvalidSquare;
-  if (*p == '-') {
-    ++p;
-  } else {
+  board.state.epSquare = InvalidSquare;
+  if (*p != '-') {
     const int target = squareAt(p);
     if (target == InvalidSquare) return 0;
-    passed = passedPawnSquare(board, target, side);
+    board.state.epSquare = pawnBehindTarget(target, side);
+    if (!possibleEnPassant(board)) board.state.epSquare = InvalidSquare;
   }
-  board.state.epSquare = passed;
   board.set_secondary_vars();
-  board.append_rep();
   return 1;
 }
 
@@ -209,8 +215,7 @@ PositionStatus checkMen(const Board& board) {
 
 // The legal moves of the side to move, on a private copy of the board.
 int legalMoves(const Board& board, Move* moves) {
-  Board copy;
-  copy = board;
+  Board copy(board);
   Move_Generator generator(copy, nullptr, 0, NullMove);
   Move pseudo[MaxMoves];
   const int n = generator.GenerateAllMoves(pseudo, 0);
@@ -323,6 +328,47 @@ char* appendSquare(char* out, int square) {
   return out;
 }
 
+// The start file, rank or square that tells a piece move from the legal
+// moves of other pieces of its type to the same square.
+char* appendDisambiguation(const Board& board, Move move, char* out) {
+  const int start = StartSquare(move);
+  Move moves[MaxMoves];
+  const int count = legalMoves(board, moves);
+  bool rival = false;
+  bool sameFile = false;
+  bool sameRank = false;
+  for (int i = 0; i < count; ++i) {
+    const int other = StartSquare(moves[i]);
+    if (PieceMoved(moves[i]) != PieceMoved(move) || DestSquare(moves[i]) != DestSquare(move) ||
+        other == start) {
+      continue;
+    }
+    rival = true;
+    sameFile = sameFile || File(other) == File(start);
+    sameRank = sameRank || Row(other) == Row(start);
+  }
+  if (!rival) return out;
+  if (!sameFile) {
+    *out++ = FileImage(start);
+  } else if (!sameRank) {
+    *out++ = RankImage(start);
+  } else {
+    out = appendSquare(out, start);
+  }
+  return out;
+}
+
+// '+' when the move checks and a reply exists, '#' when it mates.
+char* appendCheckMark(const Board& board, Move move, char* out) {
+  Board copy(board);
+  copy.DoMove(move);
+  if (copy.CheckStatus() != InCheck) return out;
+  Move_Generator generator(copy, nullptr, 0, NullMove);
+  Move replies[MaxMoves];
+  *out++ = generator.GenerateEvasions(replies) > 0 ? '+' : '#';
+  return out;
+}
+
 }  // namespace
 
 const char* position_status_text(PositionStatus status) {
@@ -347,18 +393,32 @@ const char* position_status_text(PositionStatus status) {
   return "";
 }
 
-int read_fen(Board& board, const char* text) { return readFen(board, text, false); }
+int read_fen(Board& board, const char* text) {
+  if (!readFen(board, text)) return 0;
+  board.append_rep();
+  return 1;
+}
+
+PositionStatus check_position(Board& board) {
+  board.setCastleStatus(homeCastling(board, White), White);
+  board.setCastleStatus(homeCastling(board, Black), Black);
+  if (!possibleEnPassant(board)) board.state.epSquare = InvalidSquare;
+  board.set_secondary_vars();
+  const PositionStatus men = checkMen(board);
+  if (men != PositionStatus::Accepted) return men;
+  if (board.any_attacks(board.KingPos(board.OppositeSide()), board.Side())) {
+    return PositionStatus::OpponentInCheck;
+  }
+  return PositionStatus::Accepted;
+}
 
 PositionStatus read_checked_fen(Board& board, const char* text) {
   if (placementTooLong(text)) return PositionStatus::LongRank;
   Board candidate;
-  if (!readFen(candidate, text, true)) return PositionStatus::Unreadable;
-  const PositionStatus men = checkMen(candidate);
-  if (men != PositionStatus::Accepted) return men;
-  const ColorType waiting = candidate.OppositeSide();
-  if (candidate.any_attacks(candidate.KingPos(waiting), candidate.Side())) {
-    return PositionStatus::OpponentInCheck;
-  }
+  if (!readFen(candidate, text)) return PositionStatus::Unreadable;
+  const PositionStatus status = check_position(candidate);
+  if (status != PositionStatus::Accepted) return status;
+  candidate.append_rep();
   board = candidate;
   return PositionStatus::Accepted;
 }
@@ -451,16 +511,14 @@ void Notation::Image(const Board& board, Move move, char* buffer) {
     return;
   }
   char* out = buffer;
-  const int start = StartSquare(move);
   const int dest = DestSquare(move);
-  const PieceType type = PieceMoved(move);
   const bool captures = Capture(move) != Empty;
-  if (TypeOfMove(move) == KCastle || TypeOfMove(move) == QCastle) {
+  if (IsCastling(move)) {
     std::strcpy(out, TypeOfMove(move) == KCastle ? "O-O" : "O-O-O");
     out += std::strlen(out);
-  } else if (type == Pawn) {
+  } else if (PieceMoved(move) == Pawn) {
     if (captures) {
-      *out++ = FileImage(start);
+      *out++ = FileImage(StartSquare(move));
       *out++ = 'x';
     }
     out = appendSquare(out, dest);
@@ -469,35 +527,12 @@ void Notation::Image(const Board& board, Move move, char* buffer) {
       *out++ = PieceImage(PromoteTo(move));
     }
   } else {
-    *out++ = PieceImage(type);
-    Move moves[MaxMoves];
-    const int count = legalMoves(board, moves);
-    bool rival = false, sameFile = false, sameRank = false;
-    for (int i = 0; i < count; ++i) {
-      const int other = StartSquare(moves[i]);
-      if (PieceMoved(moves[i]) != type || DestSquare(moves[i]) != dest || other == start) continue;
-      rival = true;
-      sameFile = sameFile || File(other) == File(start);
-      sameRank = sameRank || other / 8 == start / 8;
-    }
-    if (rival && !sameFile) {
-      *out++ = FileImage(start);
-    } else if (rival && !sameRank) {
-      *out++ = RankImage(start);
-    } else if (rival) {
-      out = appendSquare(out, start);
-    }
+    *out++ = PieceImage(PieceMoved(move));
+    out = appendDisambiguation(board, move, out);
     if (captures) *out++ = 'x';
     out = appendSquare(out, dest);
   }
-  Board copy;
-  copy = board;
-  copy.DoMove(move);
-  if (copy.CheckStatus() == InCheck) {
-    Move_Generator generator(copy, nullptr, 0, NullMove);
-    Move replies[MaxMoves];
-    *out++ = generator.GenerateEvasions(replies) > 0 ? '+' : '#';
-  }
+  out = appendCheckMark(board, move, out);
   *out = '\0';
 }
 

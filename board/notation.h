@@ -26,11 +26,21 @@ enum class PositionStatus {
 // The message for a rejected position (empty for Accepted).
 const char* position_status_text(PositionStatus status);
 
-// Reads FEN into a temporary board and checks it; only an accepted position
-// replaces board, which otherwise keeps its old position. Castling rights
-// whose king or rook is not at home are dropped, an impossible en-passant
-// field is ignored. Every command that takes a position from outside uses it.
+// Reads FEN into a temporary board and checks it with check_position (and
+// the text for ranks of more than 8 squares); only an accepted position
+// replaces board, which otherwise keeps its old position. Every command that
+// takes a position from outside as FEN uses it.
 PositionStatus read_checked_fen(Board& board, const char* text);
+
+// The check of a position built from outside (board editing, and FEN through
+// read_checked_fen): drops castling rights whose king or rook is not at home
+// and an en-passant square that cannot be one, rebuilds the derived fields
+// with set_secondary_vars, then rejects a position without exactly one king
+// per side, with a pawn on the first or last rank, more than 8 pawns or 16
+// men of a side, or the side not to move in check. Callers check a temporary
+// board and copy it over theirs only when it is accepted; its repetition
+// list is left as it is.
+PositionStatus check_position(Board& board);
 
 // Reads the four FEN fields (placement, side, castling, en-passant square)
 // without the outside checks; 1 on success, 0 on failure (the board is then

@@ -44,6 +44,41 @@ int cheapest(const Board& board, Word attackers, ColorType side) {
   return std::countr_zero(Word(board.min_attacker(Bitmap(attackers), side)));
 }
 
+// The estimate from the running balances of an exchange (count >= 1),
+// going backward: each side stops where going on would cost it. The other
+// side's last capture always pays, so it is taken as made.
+int foldExchange(int* gains, int count) {
+  int n = count;
+  if (n % 2 == 0) {
+    gains[n - 2] = gains[n - 1];
+    --n;
+  }
+  if (n >= 3) {
+    int value = gains[n - 1];
+    for (int k = 0; k < (n - 1) / 2; ++k) {
+      value = std::max(value, gains[n - 2 - 2 * k]);
+      value = std::min(value, gains[n - 3 - 2 * k]);
+      gains[n - 3 - 2 * k] = value;
+    }
+  }
+  return gains[0];
+}
+
+// Neighbour-exchange passes until none exchanges: highest first, equal
+// scores keep their order.
+void sortKeepingTies(Move* moves, int* scores, int n) {
+  for (bool exchanged = n > 1; exchanged;) {
+    exchanged = false;
+    for (int i = 0; i + 1 < n; ++i) {
+      if (scores[i] < scores[i + 1]) {
+        std::swap(scores[i], scores[i + 1]);
+        std::swap(moves[i], moves[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int attack_estimate(const Board& board, const Move& move) {
@@ -96,20 +131,7 @@ int attack_estimate(const Board& board, const Move& move) {
     capturer = board.contents[square];
   }
 
-  int n = count;
-  if (n % 2 == 0) {
-    gains[n - 2] = gains[n - 1];
-    --n;
-  }
-  if (n >= 3) {
-    int value = gains[n - 1];
-    for (int k = 0; k < (n - 1) / 2; ++k) {
-      value = std::max(value, gains[n - 2 - 2 * k]);
-      value = std::min(value, gains[n - 3 - 2 * k]);
-      gains[n - 3 - 2 * k] = value;
-    }
-  }
-  return gains[0];
+  return foldExchange(gains, count);
 }
 
 int order_captures(const Board& board, Move* moves, int n, int alpha, int standPat) {
@@ -148,16 +170,7 @@ int order_captures(const Board& board, Move* moves, int n, int alpha, int standP
       scores[kept++] = score;
     }
   }
-  for (bool exchanged = kept > 1; exchanged;) {
-    exchanged = false;
-    for (int i = 0; i + 1 < kept; ++i) {
-      if (scores[i] < scores[i + 1]) {
-        std::swap(scores[i], scores[i + 1]);
-        std::swap(moves[i], moves[i + 1]);
-        exchanged = true;
-      }
-    }
-  }
+  sortKeepingTies(moves, scores, kept);
   return kept;
 }
 

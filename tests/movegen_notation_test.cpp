@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,23 @@ TEST(PositionCheckRepairs, ImpossibleEnPassantFieldIsIgnored) {
     EXPECT_EQ(board.EnPassantSq(), InvalidSquare) << fen;
     EXPECT_EQ(board.HashCode(), board.hashCode()) << fen;
   }
+}
+
+TEST(PositionCheckRepairs, EditedBoardIsCheckedAndRepaired) {
+  initTables();
+  Board board;
+  board.setContents(EmptyPiece, H1);
+  board.setContents(EmptyPiece, E7);
+  board.setContents(BlackPawn, E4);
+  board.state.epSquare = E4;
+  board.set_secondary_vars();
+  EXPECT_EQ(check_position(board), PositionStatus::Accepted);
+  EXPECT_EQ(board.CastleStatus(White), CastleQueenSideOnly);
+  EXPECT_EQ(board.CastleStatus(Black), CastleBoth);
+  EXPECT_EQ(board.EnPassantSq(), InvalidSquare);
+  EXPECT_EQ(board.HashCode(), board.hashCode());
+  board.setContents(WhiteKing, D4);
+  EXPECT_EQ(check_position(board), PositionStatus::KingCount);
 }
 
 TEST(FenStream, ReadsFourFieldsAndLeavesTheRest) {
@@ -366,5 +384,22 @@ INSTANTIATE_TEST_SUITE_P(Positions, RoundTrip,
                                            BishopsAndChecks, MiddleGame, MostMoves, ThreeQueens,
                                            "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1",
                                            "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"));
+
+TEST(RoundTripGames, EveryLegalMoveAlongFixedGames) {
+  for (const char* fen : {StartFen, Kiwipete, PromotionTangle, EndgamePins}) {
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+      Board board;
+      setPosition(board, fen);
+      uint64_t random = seed;
+      for (int ply = 0; ply < 100; ++ply) {
+        expectRoundTrips(board);
+        const std::vector<Move> legal = legalMoves(board);
+        if (legal.empty()) break;
+        random = random * 6364136223846793005ULL + 1442695040888963407ULL;
+        board.DoMove(legal[(random >> 33) % legal.size()]);
+      }
+    }
+  }
+}
 
 }  // namespace

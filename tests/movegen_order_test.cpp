@@ -84,7 +84,7 @@ TEST(GenerateOrder, PromotionsOfTheRepeatableOrder) {
   Move moves[MaxMoves];
   Move_Generator generator(board, nullptr, 0, NullMove);
   int count = generator.GenerateCaptures(moves);
-  count += generator.GenerateNonCaptures(moves + count);
+  count += generator.GenerateNonCaptures(moves + count, MaxMoves - count);
   Texts generated;
   for (int i = 0; i < count; ++i) generated.push_back(uci(moves[i]));
   EXPECT_EQ(generated, (Texts{"e7e8q", "e7e8n", "e7e8r", "e7e8b", "h1g2", "h1h2", "h1g1"}));
@@ -159,6 +159,34 @@ TEST(GenerateOrder, KingNeverNextToTheOtherKing) {
   EXPECT_EQ(generate("8/8/8/3k4/8/3K4/8/8 w - - 0 1", List::NonCaptures),
             (Texts{"d3c3", "d3e3", "d3c2", "d3d2", "d3e2"}));
   EXPECT_TRUE(generate("8/8/8/2k5/3n4/4K3/8/8 w - - 0 1", List::Captures).empty());
+}
+
+TEST(GenerateOrder, ListsStopAtTheirCapacity) {
+  Board board;
+  setPosition(board, MostMoves);
+  constexpr Move Sentinel = 0x5A5A5A5A5A5A5A5AULL;
+  Move moves[MaxMoves + 1];
+  for (Move& move : moves) move = Sentinel;
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  EXPECT_EQ(generator.GenerateNonCaptures(moves, 5), 5);
+  EXPECT_EQ(moves[5], Sentinel);
+  EXPECT_EQ(generator.GenerateCaptures(moves, 3), 3);
+  EXPECT_EQ(generator.GenerateChecks(moves, 0), 0);
+  EXPECT_EQ(generator.GenerateAllMoves(moves, 0), 218);
+  EXPECT_EQ(moves[MaxMoves], Sentinel);
+}
+
+TEST(GenerateOrder, SideWithoutKingGetsNoCastlingEvasionsOrChecks) {
+  Board board;
+  setPosition(board, "8/8/8/8/8/8/8/R3K2R b KQ - 0 1");
+  Move moves[MaxMoves];
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  EXPECT_EQ(generator.GenerateEvasions(moves), 0);
+  EXPECT_EQ(generator.GenerateAllMoves(moves, 1), 0);
+  setPosition(board, "8/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+  Move_Generator white(board, nullptr, 0, NullMove);
+  EXPECT_EQ(white.GenerateChecks(moves), 0);
+  EXPECT_EQ(white.GenerateAllMoves(moves, 0), 26);
 }
 
 TEST(Evasions, NoneWhenNotInCheck) {

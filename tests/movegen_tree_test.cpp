@@ -42,6 +42,19 @@ class TreeWalker {
  public:
   explicit TreeWalker(Board& board) : board_(board) {}
 
+  // Plays a fixed pseudo-random game, checking every position on the way.
+  void playout(uint64_t seed, int plies) {
+    for (int ply = 0; ply < plies; ++ply) {
+      const std::vector<Move> legal = legalMoves(board_);
+      checkNode(legal, ply % 3);
+      if (legal.empty()) return;
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      const Move move = legal[(seed >> 33) % legal.size()];
+      board_.DoMove(move);
+      checkIncrementalCheck(move);
+    }
+  }
+
   void walk(int depth, int ply) {
     const std::vector<Move> legal = legalMoves(board_);
     checkNode(legal, ply);
@@ -159,5 +172,16 @@ INSTANTIATE_TEST_SUITE_P(Positions, PerftTree, ::testing::ValuesIn(Trees),
                          [](const ::testing::TestParamInfo<TreeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(RandomGames, InvariantsHoldAlongTheGame) {
+  for (const char* fen : {StartFen, Kiwipete, PromotionTangle, EndgamePins}) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+      Board board;
+      setPosition(board, fen);
+      TreeWalker walker(board);
+      walker.playout(seed, 160);
+    }
+  }
+}
 
 }  // namespace

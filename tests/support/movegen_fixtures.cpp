@@ -46,7 +46,7 @@ std::vector<Move> legalMoves(Board& board) {
   Move moves[MaxMoves];
   Move_Generator generator(board, nullptr, 0, NullMove);
   int count = generator.GenerateCaptures(moves);
-  count += generator.GenerateNonCaptures(moves + count);
+  count += generator.GenerateNonCaptures(moves + count, MaxMoves - count);
   std::vector<Move> legal;
   for (int i = 0; i < count; ++i) {
     if (isLegal(board, moves[i])) legal.push_back(moves[i]);
