@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "frontend/options.h"
+
 class Search;
 class SearchController;
 class ThreadPool;
@@ -109,17 +111,10 @@ class ThreadPool {
   std::mutex& poolLock() { return lock_; }
 
  private:
-  static constexpr int kMaxThreads = 32;
   // The job of every worker: search at its split point, then leave it.
   static void searchAtSplitPoint(ThreadInfo* thread);
 
   std::mutex lock_;
-  ThreadInfo* threads_[kMaxThreads] = {};
+  ThreadInfo* threads_[kMaxSearchThreads] = {};
   int count_;
 };
-
-// Number of material levels of the split-depth table.
-inline constexpr int kMaterialLevels = 32;
-// Fills the split-depth table, indexed by the material level of the side to
-// move: the least depth (twelfths of a ply) at which a node may be split.
-void init_split_depths(int (&table)[kMaterialLevels]);

@@ -165,14 +165,4 @@ TEST_F(ThreadInfoTest, MasterWakesWhenTheLastWorkerLeaves) {
   split = nullptr;
 }
 
-TEST(SplitDepthTest, DepthsByMaterialLevel) {
-  int table[kMaterialLevels];
-  init_split_depths(table);
-  struct Case {
-    int level, depth;
-  };
-  for (Case c : {Case{0, 126}, Case{6, 126}, Case{7, 90}, Case{8, 90}, Case{9, 72}, Case{31, 72}})
-    EXPECT_EQ(table[c.level], c.depth) << "level " << c.level;
-}
-
 }  // namespace
