@@ -1,0 +1,28 @@
+#pragma once
+// The search driver: runs the engine's search for the side to move with the
+// limits of the active protocol, commits and announces the chosen move,
+// detects the end of the game, and appends finished games to the games file.
+// Used by the dispatcher, the UCI handlers and pondering (main thread).
+
+#include <string>
+
+#include "board/board.h"
+#include "board/chess.h"
+#include "search/stats.h"
+
+class SearchController;
+
+// The engine's move for the side to move, or NullMove when it has none.
+Move search(SearchController* ctl, Board& board, Statistics& stats);
+// Logs, makes and announces the engine's move, then detects the game's end.
+void send_move(Board& board, Move move, const Statistics& stats);
+// Appends the current game to the games file.
+void save_game();
+// The extra time a search on the clock may take once, in centiseconds.
+int calc_extra_time();
+// The time target of a search on the clock for the active protocol.
+int clock_time_target();
+// The final result line(s) of a search in the active protocol's form.
+void final_search_output(const Statistics& stats);
+// The PGN text of the current game (tags and moves), as save_game writes it.
+std::string game_pgn_text();
