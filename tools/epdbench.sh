@@ -5,7 +5,7 @@
 #
 #   tools/epdbench.sh [ENGINE] [SECONDS] [SUITE]
 #
-# ENGINE defaults to build/tovrel, SECONDS to 5, SUITE to tests/data/wac.epd
+# ENGINE defaults to build/tovrel, SECONDS to 5, SUITE to data/epd/tactics.epd
 # (positions of the public "Win at Chess" collection whose solutions were
 # checked with another engine).
 set -euo pipefail
@@ -13,7 +13,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 engine="${1:-$here/build/tovrel}"
 seconds="${2:-5}"
-suite="${3:-$here/tests/data/wac.epd}"
+suite="${3:-$here/data/epd/tactics.epd}"
 
 if [[ ! -x "$engine" ]]; then
   echo "engine not found: $engine (build it first)" >&2
