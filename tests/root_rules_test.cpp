@@ -86,6 +86,41 @@ TEST(ResignRule, MatesAndThreshold) {
   }
 }
 
+TEST(ClockRules, ExtensionNeedsAClearDropInABalancedPosition) {
+  using root_rules::ClockState;
+  const struct {
+    ClockState clock;
+    int64_t extra;
+    bool due;
+  } cases[] = {
+      {{1000, 600, -100, 20}, 500, true}, {{1000, 600, -1, 20}, 500, false},
+      {{1000, 600, -320, 0}, 500, false}, {{1000, 600, 320, 400}, 500, false},
+      {{1000, 600, -319, 0}, 500, true},  {{1000, 600, 319, 341}, 500, true},
+      {{1000, 600, -100, 20}, 0, false},  {{1000, 500, -100, 20}, 500, false},
+      {{1000, 501, -100, 20}, 500, true}, {{1000, 600, -2, 20}, 500, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(root_rules::extension_due(c.clock, c.extra), c.due)
+        << c.clock.value << " after " << c.clock.previousScore << ", elapsed " << c.clock.elapsed;
+  }
+}
+
+TEST(ClockRules, EasyMoveNeedsARecaptureThatStaysBest) {
+  using root_rules::ClockState;
+  const Move knight = CreateMove(E4, D5, InvalidPiece, Knight, Pawn, Normal);
+  const Move king = CreateMove(E4, D5, InvalidPiece, King, Pawn, Normal);
+  const ClockState clock{600, 201, 30, 20};
+  EXPECT_TRUE(root_rules::easy_move_due(clock, 1, 5, true, knight));
+  EXPECT_FALSE(root_rules::easy_move_due(clock, 0, 5, true, knight));
+  EXPECT_FALSE(root_rules::easy_move_due(clock, 1, 4, true, knight));
+  EXPECT_FALSE(root_rules::easy_move_due(clock, 1, 5, false, knight));
+  EXPECT_FALSE(root_rules::easy_move_due(clock, 1, 5, true, king));
+  EXPECT_FALSE(root_rules::easy_move_due({299, 201, 30, 20}, 1, 5, true, knight));
+  EXPECT_FALSE(root_rules::easy_move_due({600, 200, 30, 20}, 1, 5, true, knight));
+  EXPECT_FALSE(root_rules::easy_move_due({600, 201, 4, 20}, 1, 5, true, knight));
+  EXPECT_TRUE(root_rules::easy_move_due({600, 201, 5, 20}, 1, 5, true, knight));
+}
+
 TEST(TimeCheckInterval, FollowsTheMeasuredSpeed) {
   EXPECT_EQ(root_rules::time_check_interval(false, 3600000, 100), 500000);
   EXPECT_EQ(root_rules::time_check_interval(true, 3600000, 100), 200000);

@@ -221,6 +221,25 @@ TEST_F(RootSearchDriver, EndOfInputLetsATimedSearchFinish) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(RootSearchDriver, StoppedSearchChecksNothingMore) {
+  int status = in_child_with_pipe(
+      [](int fd) {
+        ssize_t written = write(fd, "stop\n", 5);
+        (void)written;
+        close(fd);
+      },
+      [&]() {
+        search(Middlegame, SearchController::FixedTime, 20, 9999);
+        controller->register_command_function(record_command);
+        Board board;
+        movegen_test::setPosition(board, Middlegame);
+        sleep_centiseconds(5);
+        int stop = controller->getRootSearch()->check_time(board, 0, 0, 0);
+        return stop == 1 && receivedLines.empty() ? 0 : 1;
+      });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(RootSearchDriver, MateInOneStopsAtTheThirdIteration) {
   Move best = search(MateInOne, SearchController::FixedDepth, 0, 20);
   EXPECT_EQ(text(best), "a1a8");
