@@ -151,7 +151,7 @@ void restart_record(const Board& board) {
 bool accept_draw(const Board& board) {
   trace("in accept_draw");
   int ratingDiff = opponentRating - computerRating;
-  if (lastScore == kNoScore) return false;
+  if (lastScore == kNoLastScore) return false;
   if (increment == 0 && opponentTime < kShortOfTime && opponentTime < computerTime) return false;
   ColorType own = engine_side();
   const Material& mine = board.getMaterial(own);
