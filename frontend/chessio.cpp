@@ -5,13 +5,13 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "frontend/globals.h"
 #include "frontend/movearr.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr int kInitialCapacity = 200;
-const char* const kEngineName = "Tovrel 10.2 KV";
 const char* const kUnknown = "?";
 const char* const kUnfinished = "*";
 // A movetext line holds fewer characters than this.
@@ -21,6 +21,8 @@ constexpr std::size_t kMovetextLimit = 69;
 constexpr std::size_t kResultTagScan = 260;
 
 const char* const kRosterTags[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+
+std::string engine_name() { return std::string(kEngineName) + kEngineVersion; }
 
 bool is_roster_tag(const std::string& tag) {
   for (const char* roster : kRosterTags) {
@@ -155,8 +157,10 @@ int store_pgn(std::ostream& out, const MoveArray& moves, bool computerPlaysWhite
   add_header(tags, "Site", tag_or(headers, "Site", kUnknown));
   add_header(tags, "Date", tag_or(headers, "Date", today()));
   add_header(tags, "Round", tag_or(headers, "Round", kUnknown));
-  add_header(tags, "White", tag_or(headers, "White", computerPlaysWhite ? kEngineName : kUnknown));
-  add_header(tags, "Black", tag_or(headers, "Black", computerPlaysWhite ? kUnknown : kEngineName));
+  add_header(tags, "White",
+             tag_or(headers, "White", computerPlaysWhite ? engine_name() : kUnknown));
+  add_header(tags, "Black",
+             tag_or(headers, "Black", computerPlaysWhite ? kUnknown : engine_name()));
   add_header(tags, "Result", tag_or(headers, "Result", result_tag(gameResult)));
   std::string unused;
   bool hasSetUp = get_header(headers, "SetUp", unused) != 0;

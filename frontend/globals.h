@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "board/chess.h"
+#include "book/bookinfo.h"
 #include "search/stats.h"
 
 class Log;
@@ -22,7 +23,7 @@ class SearchController;
 inline constexpr const char* kEngineName = "Tovrel ";
 inline constexpr const char* kEngineVersion = "10.2 KV";
 inline constexpr int kMaxMultiPV = 10;
-inline constexpr int kNoScore = 10000;
+inline constexpr int kNoLastScore = 10000;
 
 // One line of a multi-PV iteration, kept until every line of it has arrived.
 struct MultiPVEntry {
@@ -43,6 +44,8 @@ extern Statistics ponderStats;
 extern Statistics lastStats;
 // Unbounded: a dropped "stop" or "quit" would hang the interface.
 extern std::deque<std::string> pendingCommands;
+// The book-move record of the engine's last move.
+extern Book_Info bookInfo;
 extern std::string icsSite;
 extern MultiPVEntry multiPVEntries[kMaxMultiPV];
 

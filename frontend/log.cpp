@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "eval/material.h"
+#include "frontend/globals.h"
 #include "frontend/options.h"
 #include "platform/console.h"
 #include "platform/datapath.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kInitialCapacity = 200;
 const char* const kDefaultLogName = "tovrel.log";
-const char* const kVersion = "10.2 KV";
 // A log line holds at most this many characters.
 constexpr std::size_t kMaxLineLength = 255;
 // The move number and the move are padded to this width.
@@ -161,7 +161,7 @@ void Log::clear() {
 void Log::write_header() {
   if (!writable()) return;
   flush();
-  file_ << "Tovrel version " << kVersion << " game log" << '\n'
+  file_ << "Tovrel version " << kEngineVersion << " game log" << '\n'
         << "   move          time     depth\tnodes\tvalue\tpredicted" << std::endl;
 }
 

@@ -45,8 +45,9 @@ bool opponent_reply(Board& board, const char* text, Move& reply);
 // The same, then pondering.
 void opponent_move(Board& board, const char* text);
 // The commands that change settings only, the same between and during
-// searches; false when the command is none of them.
-bool settings_command(const char* command, Board& board);
+// searches (a hint may search only between them); false when the command is
+// none of them.
+bool settings_command(const char* command, Board& board, bool searchAllowed);
 
 // The xboard thinking line of a search result.
 std::string thinking_line(const Statistics& stats);

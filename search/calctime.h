@@ -4,6 +4,7 @@
 // node interval of the time check that RootSearch::check_time runs during the
 // search. All times are in centiseconds.
 
+#include "board/chess.h"
 #include "search/relaxed.h"
 
 // Nodes between two time checks; set by the root search, read by every node.
@@ -28,3 +29,11 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
 // opponent's time left.
 int calc_time_limit(int movesToGo, int increment, int timeLeft, int opponentTime, int ponder,
                     int trace);
+
+// The last move of the game's move list; NullMove when none was played.
+Move last_game_move();
+
+// The display value logged with the engine's previous move (two entries
+// before the current one) when that move was searched, not taken from the
+// book; false otherwise. The caller serialises it with the command callback.
+bool previous_searched_score(int& score);

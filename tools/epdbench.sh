@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Tactical benchmark: runs the engine's EPD test mode on data/epd/tactics.epd
-# at a fixed time per position and prints the number of positions solved.
+# Tactical benchmark: runs the engine's EPD test mode on a suite of tactical
+# positions with known solutions at a fixed time per position and prints how
+# many were solved.
 #
 #   tools/epdbench.sh [ENGINE] [SECONDS] [SUITE]
 #
-# ENGINE defaults to build/tovrel, SECONDS to 5, SUITE to data/epd/tactics.epd.
+# ENGINE defaults to build/tovrel, SECONDS to 5, SUITE to data/epd/tactics.epd
+# (positions of the public "Win at Chess" collection whose solutions were
+# checked with another engine).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,14 +19,19 @@ if [[ ! -x "$engine" ]]; then
   echo "engine not found: $engine (build it first)" >&2
   exit 1
 fi
+if [[ ! -r "$suite" ]]; then
+  echo "suite not found: $suite" >&2
+  exit 1
+fi
 
 output="$(printf 'test %s %s\nquit\n' "$suite" "$seconds" | "$engine")"
-summary="$(grep -E '^correct : [0-9]+/[0-9]+' <<<"$output" || true)"
+summary="$(grep -E '^correct : [0-9]+/[0-9]+$' <<<"$output" || true)"
 if [[ -z "$summary" ]]; then
   echo "no summary from the test run" >&2
-  printf '%s\n' "$output" | tail -20 >&2
+  tail -20 <<<"$output" >&2
   exit 1
 fi
 solved="${summary#correct : }"
-echo "solved ${solved%/*} of ${solved#*/} positions at ${seconds} s each ($(basename "$suite"))"
+grep -E '\*\* error$' -B1 <<<"$output" | grep -E '^"' || true
 grep -E 'to solution' <<<"$output" || true
+echo "solved ${solved%/*} of ${solved#*/} positions at ${seconds} s each ($(basename "$suite"))"

@@ -1,0 +1,124 @@
+#include "frontend/globals.h"
+
+#include "board/bearing.h"
+#include "board/bitmap.h"
+#include "eval/bitprobe.h"
+#include "eval/scoring.h"
+#include "frontend/log.h"
+#include "frontend/movearr.h"
+#include "frontend/options.h"
+#include "platform/console.h"
+#include "platform/datapath.h"
+#include "tablebases/tbprobe.h"
+
+MultiPVEntry::MultiPVEntry(const Statistics& stats)
+    : depth(stats.depth),
+      score(stats.value),
+      time(stats.elapsedTime),
+      nodes(stats.nodes),
+      tbHits(stats.tbHits),
+      hashUse(stats.hashEntriesUsed),
+      pv(stats.bestLineImage) {}
+
+Statistics mainStats;
+Statistics ponderStats;
+Statistics lastStats;
+std::deque<std::string> pendingCommands;
+Book_Info bookInfo;
+std::string icsSite;
+MultiPVEntry multiPVEntries[kMaxMultiPV];
+
+std::string programPath;
+MoveArray* gameMoves = nullptr;
+Log* theLog = nullptr;
+ECO* ecoClassifier = nullptr;
+Board* mainBoard = nullptr;
+SearchController* controller = nullptr;
+std::string gamePath;
+int delayedInitCount = 0;
+
+int doTrace = 0;
+int icsMode = 0;
+int uciMode = 0;
+int verbose = 0;
+int testMode = 0;
+int forceMode = 0;
+int analyzeMode = 0;
+int easyMode = 0;
+int postMode = 0;
+int gameEnd = 0;
+int computerPlaysWhite = 0;
+int computerOpponent = 0;
+int protoverCount = 0;
+int searchType = kClockSearch;
+int searchDepth = 0;
+int fixedTime = 0;
+int levelMoves = 40;
+int levelMinutes = 5;
+int levelSeconds = 300;
+int increment = 0;
+int movesToGo = -1;
+int computerTime = 0;
+int opponentTime = 0;
+int computerRating = 0;
+int opponentRating = 0;
+std::string opponentName;
+int lastTimeTarget = 0;
+int lastScore = kNoLastScore;
+Move lastMove = NullMove;
+std::string lastMoveImage;
+std::string setboardFen;
+
+Move ponderMove = NullMove;
+Move predictedReply = NullMove;
+Board* ponderBoard = nullptr;
+int ponderingCount = 0;
+int ponderDone = 0;
+int uciStopSeen = 0;
+int uciPonderhitSeen = 0;
+
+std::string program_directory_file(const char* name) { return programPath + name; }
+
+bool init_globals() {
+  Bitmap::init();
+  Bearing::init();
+  programPath = platform::programDirectory();
+  gameMoves = new MoveArray();
+  theLog = new Log();
+  theLog->clear();
+  theLog->write_header();
+  Scoring::init();
+  if (!initBitbase()) {
+    console::writeError("Error: can't start chess engine, missing bitbase files");
+    return false;
+  }
+  return true;
+}
+
+void cleanup_globals() {
+  delete ponderBoard;
+  ponderBoard = nullptr;
+  delete gameMoves;
+  gameMoves = nullptr;
+  delete theLog;
+  theLog = nullptr;
+}
+
+void delayed_init() {
+  if (options.search.use_tablebases) {
+    if (options.search.tablebase_location.empty()) {
+      options.search.tablebase_location = program_directory_file("TB");
+    }
+    tablebaseMen = initTB(options.search.tablebase_location.c_str(), options.search.tb_cache_size);
+  }
+}
+
+void run_delayed_init() {
+  if (delayedInitCount != 0) return;
+  delayed_init();
+  ++delayedInitCount;
+  if (tablebaseMen > 0) {
+    console::ErrorLine() << "found " << tablebaseMen << "-man tablebases in directory "
+                         << options.search.tablebase_location;
+  }
+}
