@@ -293,6 +293,14 @@ TEST_F(RootSearchDriver, MultiPvIsClampedToTheExcludedList) {
   EXPECT_EQ(*lines.rbegin(), RootSearch::MaxExcluded - 1);
 }
 
+TEST_F(RootSearchDriver, MultiPvPlaysTheMoveOfTheBestLine) {
+  const int saved = options.search.multipv_count;
+  options.search.multipv_count = 3;
+  Move best = search(MateInOne, SearchController::FixedDepth, 0, 2);
+  options.search.multipv_count = saved;
+  EXPECT_EQ(text(best), "a1a8");
+}
+
 TEST_F(RootSearchDriver, ExcludedMovesAreNotSearched) {
   Board board;
   movegen_test::setPosition(board, MateInOne);
