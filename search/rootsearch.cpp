@@ -57,6 +57,19 @@ int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
   return static_cast<int>(checksPerCentisecond * nodes / (36 * static_cast<uint64_t>(elapsed)));
 }
 
+bool extension_due(const ClockState& clock, int64_t extraTime) {
+  return extraTime > 0 && clock.elapsed > clock.target / 2 && clock.value >= -ExtensionScoreRange &&
+         clock.value <= ExtensionScoreRange &&
+         clock.value < clock.previousScore - ExtensionScoreDrop;
+}
+
+bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
+                   Move candidate) {
+  return recapture && iteration >= EasyMoveIteration && clock.target >= EasyMoveMinTarget &&
+         clock.value > clock.previousScore - EasyMoveScoreDrop &&
+         3 * clock.elapsed > clock.target && bestIsCandidate && PieceMoved(candidate) != King;
+}
+
 }  // namespace root_rules
 
 namespace {
@@ -593,11 +606,6 @@ namespace {
 
 constexpr int ProgressInterval = 200;  // centiseconds between UCI progress lines
 constexpr int ProgressNpsAfter = 30;
-constexpr int ExtensionScoreRange = 319;
-constexpr int ExtensionScoreDrop = 21;
-constexpr int EasyMoveScoreDrop = 16;
-constexpr int EasyMoveIteration = 5;
-constexpr int EasyMoveMinTarget = 300;
 
 }  // namespace
 
@@ -636,15 +644,13 @@ bool RootSearch::clock_decisions(int64_t elapsed, int iter) {
   int previousScore;
   if (!controller->previous_move_score(previousScore)) return false;
   const int value = stats->value;
-  if (extraTime > 0 && elapsed > timeTarget / 2 && timeControlState == 0 &&
-      value >= -ExtensionScoreRange && value <= ExtensionScoreRange &&
-      value < previousScore - ExtensionScoreDrop) {
+  const root_rules::ClockState clock{timeTarget, elapsed, value, previousScore};
+  if (timeControlState == 0 && root_rules::extension_due(clock, extraTime)) {
     timeControlState = 1;
     debug("(debug) adding time");
   }
-  if (!timeUp && easyRecapture && iter >= EasyMoveIteration && timeTarget >= EasyMoveMinTarget &&
-      value > previousScore - EasyMoveScoreDrop && 3 * elapsed > timeTarget &&
-      nodeStack[0].best == easyMove && PieceMoved(easyMove) != King) {
+  if (!timeUp && root_rules::easy_move_due(clock, easyRecapture, iter,
+                                           nodeStack[0].best == easyMove, easyMove)) {
     timeUp = 1;
     debug("(debug) terminating, easy move");
     terminate_now();

@@ -48,6 +48,29 @@ struct Window {
   int failLows = 0;
 };
 
+// Extra time and the easy move of a search on the clock.
+inline constexpr int ExtensionScoreRange = 319;
+inline constexpr int ExtensionScoreDrop = 21;
+inline constexpr int EasyMoveScoreDrop = 16;
+inline constexpr int EasyMoveIteration = 5;
+inline constexpr int EasyMoveMinTarget = 300;
+
+// What the time check weighs on the clock: the target, the time used, the
+// score now and the score logged with the engine's previous searched move.
+struct ClockState {
+  int64_t target;
+  int64_t elapsed;
+  int value;
+  int previousScore;
+};
+
+// The extension is granted once a search past half its target scores clearly
+// worse than the previous move did, in a balanced position.
+bool extension_due(const ClockState& clock, int64_t extraTime);
+// An early stop for a recapture that stayed best from the sixth iteration on.
+bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
+                   Move candidate);
+
 // The resign rule for the score shown (threshold in hundredths of a pawn).
 bool resigns(int displayValue, int threshold);
 // Nodes between time checks at the speed measured so far.
