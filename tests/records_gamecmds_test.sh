@@ -123,6 +123,22 @@ stop
 out="$(run 'option search.can_resign=false search.hash_table_size=1000 bogus=1 noequals')"
 grep -v '^Tovrel\|^quit\|^$' <<<"$out" | grep -q . && fail "option wrote a reply: $out"
 
+# --- option search.can_resign=false: a lost position is played on
+resign_game() {
+  seen=""
+  start
+  send xboard 'protover 2' new force "$@" 'setboard 4k3/8/8/8/8/8/8/QR2K3 b - - 0 1' 'st 1' \
+    'time 30000' 'otim 30000' go
+  expect '^move ' || fail "no engine move: $seen"
+  send 'ping 9'
+  expect '^pong 9' || fail "no pong: $seen"
+  stop
+}
+resign_game
+grep -q 'Black resigns' <<<"$seen" || fail "control: the engine should resign here: $seen"
+resign_game 'option search.can_resign=false'
+grep -q 'resigns' <<<"$seen" && fail "option search.can_resign=false: the engine resigned: $seen"
+
 # --- bk without a book: a tab, the message, an empty line
 out="$(run bk)"
 grep -A1 -x $'\tNo book moves for this position.' <<<"$out" | tail -1 | grep -qx '' ||
