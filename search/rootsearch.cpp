@@ -47,14 +47,29 @@ bool Window::widen(int value) {
   return false;
 }
 
+int hundredths(int score) { return score * 100 / PAWN_VALUE; }
+
 bool resigns(int displayValue, int threshold) {
   if (displayValue <= MatedSoonScore && displayValue != -kMateScore) return true;
-  return displayValue > -MateRange && displayValue * 100 / PAWN_VALUE <= threshold;
+  return displayValue > -MateRange && hundredths(displayValue) <= threshold;
 }
 
 int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
-  uint64_t checksPerCentisecond = background ? BackgroundChecks : ForegroundChecks;
-  return static_cast<int>(checksPerCentisecond * nodes / (36 * static_cast<uint64_t>(elapsed)));
+  const uint64_t scale = background ? BackgroundIntervalScale : ForegroundIntervalScale;
+  return static_cast<int>(scale * nodes / (IntervalDivisor * static_cast<uint64_t>(elapsed)));
+}
+
+bool extension_due(const ClockState& clock, int64_t extraTime) {
+  return extraTime > 0 && clock.elapsed > clock.target / 2 && clock.value >= -ExtensionScoreRange &&
+         clock.value <= ExtensionScoreRange &&
+         clock.value < clock.previousScore - ExtensionScoreDrop;
+}
+
+bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
+                   Move candidate) {
+  return recapture && iteration >= EasyMoveIteration && clock.target >= EasyMoveMinTarget &&
+         clock.value > clock.previousScore - EasyMoveScoreDrop &&
+         3 * clock.elapsed > clock.target && bestIsCandidate && PieceMoved(candidate) != King;
 }
 
 }  // namespace root_rules
@@ -220,6 +235,7 @@ void RootSearch::iterate() {
   stats->displayValue = stats->value;
   if (searchType != SearchController::FixedDepth) plyLimit = MaxIteration;
   nodeStack[0].best = NullMove;
+  firstLineBest = NullMove;
   for (iteration = 0; iteration <= plyLimit && !terminated && !timeUp; ++iteration) {
     if (!controller->keepExcludedMoves) excludedCount = 0;
     const int lines = std::min(options.search.multipv_count, MaxExcluded);
@@ -227,6 +243,9 @@ void RootSearch::iterate() {
       if (!search_line(position, i, value, tablebaseHit)) break;
     }
   }
+  // With several lines the later ones leave their own moves at the root; the
+  // move to play is the best line's.
+  if (!IsNull(firstLineBest)) nodeStack[0].best = firstLineBest;
 }
 
 void RootSearch::probe_root_tablebase(const Board& position, int& value, int& tablebaseHit) {
@@ -279,7 +298,7 @@ bool RootSearch::stop_tests(const Board& position) {
   }
   if (rootMoveCount == 1 && iteration >= 2 &&
       !(options.search.can_resign &&
-        stats->displayValue * 100 / PAWN_VALUE <= options.search.resign_threshold)) {
+        root_rules::hundredths(stats->displayValue) <= options.search.resign_threshold)) {
     debug("(debug) single legal move, terminating");
     terminate_now();
   }
@@ -484,6 +503,7 @@ void RootSearch::update_stats(int value, int alpha, int, int index) {
   NodeInfo* rootNode = &nodeStack[0];
   if (rootNode->pvLength == 0 || IsNull(rootNode->pv[0])) return;
   rootNode->best = rootNode->pv[0];
+  if (index == 0) firstLineBest = rootNode->best;
   Board position(rootBoard);
   size_t length = write_best_line(position, rootNode);
   stats->bestLineImage[length] = '\0';
@@ -593,11 +613,6 @@ namespace {
 
 constexpr int ProgressInterval = 200;  // centiseconds between UCI progress lines
 constexpr int ProgressNpsAfter = 30;
-constexpr int ExtensionScoreRange = 319;
-constexpr int ExtensionScoreDrop = 21;
-constexpr int EasyMoveScoreDrop = 16;
-constexpr int EasyMoveIteration = 5;
-constexpr int EasyMoveMinTarget = 300;
 
 }  // namespace
 
@@ -636,15 +651,13 @@ bool RootSearch::clock_decisions(int64_t elapsed, int iter) {
   int previousScore;
   if (!controller->previous_move_score(previousScore)) return false;
   const int value = stats->value;
-  if (extraTime > 0 && elapsed > timeTarget / 2 && timeControlState == 0 &&
-      value >= -ExtensionScoreRange && value <= ExtensionScoreRange &&
-      value < previousScore - ExtensionScoreDrop) {
+  const root_rules::ClockState clock{timeTarget, elapsed, value, previousScore};
+  if (timeControlState == 0 && root_rules::extension_due(clock, extraTime)) {
     timeControlState = 1;
     debug("(debug) adding time");
   }
-  if (!timeUp && easyRecapture && iter >= EasyMoveIteration && timeTarget >= EasyMoveMinTarget &&
-      value > previousScore - EasyMoveScoreDrop && 3 * elapsed > timeTarget &&
-      nodeStack[0].best == easyMove && PieceMoved(easyMove) != King) {
+  if (!timeUp && root_rules::easy_move_due(clock, easyRecapture, iter,
+                                           nodeStack[0].best == easyMove, easyMove)) {
     timeUp = 1;
     debug("(debug) terminating, easy move");
     terminate_now();
