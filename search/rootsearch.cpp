@@ -47,9 +47,11 @@ bool Window::widen(int value) {
   return false;
 }
 
+int hundredths(int score) { return score * 100 / PAWN_VALUE; }
+
 bool resigns(int displayValue, int threshold) {
   if (displayValue <= MatedSoonScore && displayValue != -kMateScore) return true;
-  return displayValue > -MateRange && displayValue * 100 / PAWN_VALUE <= threshold;
+  return displayValue > -MateRange && hundredths(displayValue) <= threshold;
 }
 
 int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
@@ -296,7 +298,7 @@ bool RootSearch::stop_tests(const Board& position) {
   }
   if (rootMoveCount == 1 && iteration >= 2 &&
       !(options.search.can_resign &&
-        stats->displayValue * 100 / PAWN_VALUE <= options.search.resign_threshold)) {
+        root_rules::hundredths(stats->displayValue) <= options.search.resign_threshold)) {
     debug("(debug) single legal move, terminating");
     terminate_now();
   }

@@ -74,6 +74,8 @@ bool extension_due(const ClockState& clock, int64_t extraTime);
 bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
                    Move candidate);
 
+// A score in hundredths of a pawn, truncated toward zero.
+int hundredths(int score);
 // The resign rule for the score shown (threshold in hundredths of a pawn).
 bool resigns(int displayValue, int threshold);
 // Nodes between time checks at the speed measured so far.

@@ -121,6 +121,13 @@ TEST_F(RootSearchDriver, FixedDepthRunsTheGivenIterations) {
   }
 }
 
+TEST_F(RootSearchDriver, PlyLimitZeroRunsOneIterationAndNegativeNone) {
+  EXPECT_FALSE(IsNull(search(movegen_test::StartFen, SearchController::FixedDepth, 0, 0)));
+  EXPECT_EQ(stats.depth, 1);
+  EXPECT_TRUE(IsNull(search(movegen_test::StartFen, SearchController::FixedDepth, 0, -1)));
+  EXPECT_EQ(stats.depth, 0);
+}
+
 TEST_F(RootSearchDriver, FixedTimeSearchEndsOnTime) {
   for (int target : {20, 50, 100}) {
     int64_t start = platform::centiseconds();
