@@ -32,6 +32,7 @@ if [[ -z "$summary" ]]; then
   exit 1
 fi
 solved="${summary#correct : }"
-grep -E '\*\* error$' -B1 <<<"$output" | grep -E '^"' || true
+missed="$(grep -E '\*\* error$' -B1 <<<"$output" | grep -E '^"' | cut -d' ' -f1 | tr '\n' ' ' || true)"
+[[ -n "$missed" ]] && echo "not solved: $missed"
 grep -E 'to solution' <<<"$output" || true
 echo "solved ${solved%/*} of ${solved#*/} positions at ${seconds} s each ($(basename "$suite"))"
