@@ -13,7 +13,9 @@ suite="$here/data/tactics.epd"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-run() { printf '%s\nquit\n' "$@" | "$engine" 2>"$work/err"; }
+# No "quit" after the command: read during the first search it would stop
+# that search. The engine ends at the end of its input.
+run() { printf '%s\n' "$@" | "$engine" 2>"$work/err"; }
 
 # The engine answers a bare "test" with "invalid command" once its
 # dispatcher knows the command.

@@ -24,7 +24,9 @@ if [[ ! -r "$suite" ]]; then
   exit 1
 fi
 
-output="$(printf 'test %s %s\nquit\n' "$suite" "$seconds" | "$engine")"
+# No "quit" behind the command: read during the first search it would stop
+# that search. The engine ends at the end of its input.
+output="$(printf 'test %s %s\n' "$suite" "$seconds" | "$engine")"
 summary="$(grep -E '^correct : [0-9]+/[0-9]+$' <<<"$output" || true)"
 if [[ -z "$summary" ]]; then
   echo "no summary from the test run" >&2
