@@ -250,15 +250,19 @@ TEST_F(SearchNodeTest, NodeEntryClearsAStaleLine) {
   EXPECT_EQ(child.pvLength, 0);
 }
 
-// A stop set without the clock (a cutoff at a split point above) survives a
-// time check that finds no reason to stop.
+// A stop set without the clock (a cutoff at a split point above) survives
+// the time checks that find no reason to stop.
 TEST_F(SearchNodeTest, TimeCheckKeepsAStopSetElsewhere) {
   setPosition("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   search->terminated = 1;
-  search->nodeCounter = timeCheckInterval;
-  EXPECT_EQ(search->search(-100, 100, 2, 48, 0), -100);
-  EXPECT_EQ(stats.samples, 1u);  // the time check ran
+  timeCheckInterval = 1;
+  // Nodes reach the shared counter in batches: enough stopped nodes for
+  // several time checks.
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(search->search(-100, 100, 2, 48, 0), -100);
+  timeCheckInterval = InitialTimeCheckInterval;
+  EXPECT_GT(stats.samples, 1u);  // the time check ran
   EXPECT_EQ(search->terminated, 1);
+  EXPECT_EQ(stats.nodes, 2000u);
 }
 
 TEST_F(SearchNodeTest, DrawTest) {
