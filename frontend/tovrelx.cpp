@@ -1,6 +1,122 @@
-#include <cstdio>
+// The engine's main program: start-up, the command loop and the end of the run.
 
-int main() {
-  std::printf("Tovrel 10.2 KV (SMP build)\n");
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "frontend/eco.h"
+#include "frontend/globals.h"
+#include "frontend/options.h"
+#include "frontend/ponder.h"
+#include "frontend/position.h"
+#include "frontend/searchdrv.h"
+#include "frontend/trace.h"
+#include "frontend/xboard.h"
+#include "platform/console.h"
+#include "platform/datapath.h"
+#include "platform/input.h"
+#include "search/searchc.h"
+
+namespace {
+
+constexpr int kStartupFailure = -1;
+constexpr int kMaxSwitchThreads = 16;
+
+// The command-line switches; false ends the run with kStartupFailure.
+bool read_switches(int argc, char** argv, int& next) {
+  next = 1;
+  while (next < argc && argv[next][0] == '-') {
+    const char* text = argv[next] + 1;
+    const bool hasValue = next + 1 < argc;
+    if (text[0] == 'c' && hasValue) {
+      int threads = 0;
+      read_int(argv[next + 1], threads);
+      threads = std::min(kMaxSwitchThreads, threads);
+      if (threads < 1) {
+        console::writeError("-c parameter must be >=1");
+        return false;
+      }
+      options.search.ncpus = threads;
+      next += 2;
+      continue;
+    }
+    if (text[0] == 'H' && hasValue) {
+      int size = 0;
+      read_int(argv[next + 1], size);
+      options.search.hash_table_size = size;
+      next += 2;
+      continue;
+    }
+    if (std::strcmp(text, "ics") == 0) {
+      icsMode = 1;
+    } else if (text[0] == 't') {
+      doTrace = 1;
+    } else {
+      console::ErrorLine() << "Warning: unknown option: " << text;
+    }
+    ++next;
+  }
+  return true;
+}
+
+bool load_position_file(const char* name, Board& board) {
+  console::Line() << "loading " << name;
+  std::FILE* file = std::fopen(name, "r");
+  if (file == nullptr) {
+    console::Line() << "file not found: " << name;
+    return false;
+  }
+  std::string line;
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) line += char(c);
+  std::fclose(file);
+  if (!set_position_from_fen(line, board)) console::writeLine("tellusererror Illegal position");
+  return true;
+}
+
+void settle_game_path() {
+  if (!options.store_games) return;
+  gamePath =
+      options.game_pathname.empty() ? program_directory_file("games.pgn") : options.game_pathname;
+}
+
+void command_loop(Board& board) {
+  platform::Input& input = platform::standardInput();
+  std::string command;
+  while (input.readLine(command)) {
+    trace("got cmd (main): ", command);
+    if (!do_command(command.c_str(), board)) return;
+    if (!do_pending(board)) return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGINT, SIG_IGN);
+  console::Line() << kEngineName << kEngineVersion << " (SMP build) for Linux";
+  init_options(platform::programDirectory());
+  if (!init_globals()) {
+    cleanup_globals();
+    std::exit(kStartupFailure);
+  }
+  std::atexit(cleanup_globals);
+  ecoClassifier = new ECO();
+  Board board;
+  mainBoard = &board;
+  int next = 1;
+  if (!read_switches(argc, argv, next)) std::exit(kStartupFailure);
+  if (next < argc && !load_position_file(argv[next], board)) return kStartupFailure;
+  settle_game_path();
+  controller = new SearchController();
+  register_callbacks();
+  command_loop(board);
+  save_game();
+  delete controller;
+  controller = nullptr;
+  delete ecoClassifier;
+  ecoClassifier = nullptr;
+  if (!testMode) console::writeLine("quit");
   return 0;
 }

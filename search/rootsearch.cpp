@@ -47,14 +47,16 @@ bool Window::widen(int value) {
   return false;
 }
 
+int hundredths(int score) { return score * 100 / PAWN_VALUE; }
+
 bool resigns(int displayValue, int threshold) {
   if (displayValue <= MatedSoonScore && displayValue != -kMateScore) return true;
-  return displayValue > -MateRange && displayValue * 100 / PAWN_VALUE <= threshold;
+  return displayValue > -MateRange && hundredths(displayValue) <= threshold;
 }
 
 int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
-  uint64_t checksPerCentisecond = background ? BackgroundChecks : ForegroundChecks;
-  return static_cast<int>(checksPerCentisecond * nodes / (36 * static_cast<uint64_t>(elapsed)));
+  const uint64_t scale = background ? BackgroundIntervalScale : ForegroundIntervalScale;
+  return static_cast<int>(scale * nodes / (IntervalDivisor * static_cast<uint64_t>(elapsed)));
 }
 
 bool extension_due(const ClockState& clock, int64_t extraTime) {
@@ -233,6 +235,7 @@ void RootSearch::iterate() {
   stats->displayValue = stats->value;
   if (searchType != SearchController::FixedDepth) plyLimit = MaxIteration;
   nodeStack[0].best = NullMove;
+  firstLineBest = NullMove;
   for (iteration = 0; iteration <= plyLimit && !terminated && !timeUp; ++iteration) {
     if (!controller->keepExcludedMoves) excludedCount = 0;
     const int lines = std::min(options.search.multipv_count, MaxExcluded);
@@ -240,6 +243,9 @@ void RootSearch::iterate() {
       if (!search_line(position, i, value, tablebaseHit)) break;
     }
   }
+  // With several lines the later ones leave their own moves at the root; the
+  // move to play is the best line's.
+  if (!IsNull(firstLineBest)) nodeStack[0].best = firstLineBest;
 }
 
 void RootSearch::probe_root_tablebase(const Board& position, int& value, int& tablebaseHit) {
@@ -292,7 +298,7 @@ bool RootSearch::stop_tests(const Board& position) {
   }
   if (rootMoveCount == 1 && iteration >= 2 &&
       !(options.search.can_resign &&
-        stats->displayValue * 100 / PAWN_VALUE <= options.search.resign_threshold)) {
+        root_rules::hundredths(stats->displayValue) <= options.search.resign_threshold)) {
     debug("(debug) single legal move, terminating");
     terminate_now();
   }
@@ -497,6 +503,7 @@ void RootSearch::update_stats(int value, int alpha, int, int index) {
   NodeInfo* rootNode = &nodeStack[0];
   if (rootNode->pvLength == 0 || IsNull(rootNode->pv[0])) return;
   rootNode->best = rootNode->pv[0];
+  if (index == 0) firstLineBest = rootNode->best;
   Board position(rootBoard);
   size_t length = write_best_line(position, rootNode);
   stats->bestLineImage[length] = '\0';

@@ -29,9 +29,12 @@ inline constexpr int HighestFailHighAlpha = 9936;
 inline constexpr int MatedSoonScore = -9992;
 // Scores beyond this are mate scores.
 inline constexpr int MateRange = 9800;
-// Time checks per 36 centiseconds: a search and a background search.
-inline constexpr int ForegroundChecks = 500;
-inline constexpr int BackgroundChecks = 200;
+// The time-check interval is scale x nodes / (divisor x elapsed) at the
+// speed measured so far: a check about every 14 centiseconds, or every 6 in
+// a background search, which must answer its input sooner.
+inline constexpr int ForegroundIntervalScale = 500;
+inline constexpr int BackgroundIntervalScale = 200;
+inline constexpr int IntervalDivisor = 36;
 
 // The aspiration window of one principal-variation line and its re-search
 // rules: a fail high opens the window upward, a fail low downward, and a
@@ -71,6 +74,8 @@ bool extension_due(const ClockState& clock, int64_t extraTime);
 bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
                    Move candidate);
 
+// A score in hundredths of a pawn, truncated toward zero.
+int hundredths(int score);
 // The resign rule for the score shown (threshold in hundredths of a pawn).
 bool resigns(int displayValue, int threshold);
 // Nodes between time checks at the speed measured so far.
@@ -174,6 +179,7 @@ class RootSearch : public Search {
   int excludedCount = 0;
   int easyRecapture = 0;
   Move easyMove = NullMove;
+  Move firstLineBest = NullMove;  // best move of the first principal variation
   int rootMoveCount = 0;
   Move rootMoves[MaxMoves];
   int64_t startTime = 0;

@@ -121,6 +121,13 @@ TEST_F(RootSearchDriver, FixedDepthRunsTheGivenIterations) {
   }
 }
 
+TEST_F(RootSearchDriver, PlyLimitZeroRunsOneIterationAndNegativeNone) {
+  EXPECT_FALSE(IsNull(search(movegen_test::StartFen, SearchController::FixedDepth, 0, 0)));
+  EXPECT_EQ(stats.depth, 1);
+  EXPECT_TRUE(IsNull(search(movegen_test::StartFen, SearchController::FixedDepth, 0, -1)));
+  EXPECT_EQ(stats.depth, 0);
+}
+
 TEST_F(RootSearchDriver, FixedTimeSearchEndsOnTime) {
   for (int target : {20, 50, 100}) {
     int64_t start = platform::centiseconds();
@@ -291,6 +298,14 @@ TEST_F(RootSearchDriver, MultiPvIsClampedToTheExcludedList) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(*lines.begin(), 0);
   EXPECT_EQ(*lines.rbegin(), RootSearch::MaxExcluded - 1);
+}
+
+TEST_F(RootSearchDriver, MultiPvPlaysTheMoveOfTheBestLine) {
+  const int saved = options.search.multipv_count;
+  options.search.multipv_count = 3;
+  Move best = search(MateInOne, SearchController::FixedDepth, 0, 2);
+  options.search.multipv_count = saved;
+  EXPECT_EQ(text(best), "a1a8");
 }
 
 TEST_F(RootSearchDriver, ExcludedMovesAreNotSearched) {

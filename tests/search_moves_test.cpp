@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "board/notation.h"
+#include "eval/evalcache.h"
 #include "frontend/options.h"
+#include "search/calctime.h"
 #include "search/hash.h"
 #include "search/rootsearch.h"
 #include "search/searchc.h"
@@ -17,6 +20,12 @@
 namespace {
 
 constexpr int kIteration = 3;  // full extensions up to ply 6
+
+std::string coordinates(Move move) {
+  char text[Notation::UciSize];
+  Notation::UCIMoveImage(move, text);
+  return text;
+}
 
 class SearchNodeTest : public ::testing::Test {
  protected:
@@ -205,6 +214,51 @@ TEST_F(SearchNodeTest, PlyLimitTakesTheStaticScore) {
   const int value = search->evalu8(search->board, -kMateScore, kMateScore, 63);
   EXPECT_EQ(search->search(-kMateScore, kMateScore, 63, 48, 0), value);
   EXPECT_EQ(search->quiesce(-kMateScore, kMateScore, 63, 0), value);
+}
+
+// King and pawn against king takes the bitbase score instead of the
+// evaluation, so the position's eval-cache slot may still hold another
+// position when quiescence records its best move there.
+TEST_F(SearchNodeTest, QuiescenceMoveRecordDropsAForeignScore) {
+  setPosition("8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+  const uint64_t hash = search->board.HashCode();
+  EvalCacheEntry* entry = search->scoringCaches().evalEntry(hash);
+  struct Case {
+    uint64_t slotHash;
+    int slotScore, scoreAfter;
+  };
+  const Case cases[] = {{hash ^ (uint64_t(1) << 40), 1234, kNoScore}, {hash, 1234, 1234}};
+  for (const Case& c : cases) {
+    *entry = EvalCacheEntry{c.slotHash, NullMove, c.slotScore};
+    search->quiesce(500, 600, 2, 0);
+    EXPECT_EQ(entry->hash, hash);
+    EXPECT_EQ(coordinates(entry->move), "e7e8q");
+    EXPECT_EQ(entry->score, c.scoreAfter);
+  }
+}
+
+// A node that returns without a line of its own (here a draw outside the
+// window) must not leave its parent the line of an earlier node at its ply.
+TEST_F(SearchNodeTest, NodeEntryClearsAStaleLine) {
+  setPosition("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  NodeInfo& child = search->nodeStack[2];
+  child.pvLength = 5;
+  EXPECT_EQ(search->search(100, 200, 2, 48, 0), 0);
+  EXPECT_EQ(child.pvLength, 0);
+  child.pvLength = 5;
+  EXPECT_EQ(search->quiesce(100, 200, 2, 0), 0);
+  EXPECT_EQ(child.pvLength, 0);
+}
+
+// A stop set without the clock (a cutoff at a split point above) survives a
+// time check that finds no reason to stop.
+TEST_F(SearchNodeTest, TimeCheckKeepsAStopSetElsewhere) {
+  setPosition("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  search->terminated = 1;
+  search->nodeCounter = timeCheckInterval;
+  EXPECT_EQ(search->search(-100, 100, 2, 48, 0), -100);
+  EXPECT_EQ(stats.samples, 1u);  // the time check ran
+  EXPECT_EQ(search->terminated, 1);
 }
 
 TEST_F(SearchNodeTest, DrawTest) {

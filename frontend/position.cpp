@@ -1,0 +1,64 @@
+#include "frontend/position.h"
+
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+#include "board/notation.h"
+#include "frontend/epdrec.h"
+#include "frontend/globals.h"
+#include "frontend/log.h"
+#include "frontend/movearr.h"
+
+namespace {
+
+constexpr std::size_t kUciMoveLength = 4;
+
+}  // namespace
+
+bool set_position_from_fen(const std::string& fen, Board& board) {
+  Board candidate;
+  std::istringstream text(fen + "\n");
+  if (!load_fen(text, candidate)) return false;
+  board = candidate;
+  theLog->clear();
+  if (!uciMode) theLog->write_header();
+  gameMoves->removeAll();
+  return true;
+}
+
+bool is_legal_move(const Board& board, Move move) {
+  return !IsNull(move) &&
+         !IsNull(Notation::LegalMove(board, StartSquare(move), DestSquare(move), PromoteTo(move)));
+}
+
+Move uci_text_to_move(const Board& board, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length < kUciMoveLength || length > kUciMoveLength + 1) return NullMove;
+  const Square start = SquareValue(text);
+  const Square dest = SquareValue(text + 2);
+  PieceType promotion = InvalidPiece;
+  if (length > kUciMoveLength) {
+    promotion = PieceCharValue(static_cast<char>(std::toupper(text[kUciMoveLength])));
+    if (promotion == Empty || promotion == InvalidPiece) return NullMove;
+  }
+  return Notation::LegalMove(board, start, dest, promotion);
+}
+
+std::string MoveImage(Move move) {
+  std::ostringstream text;
+  ::MoveImage(move, text);
+  return text.str();
+}
+
+std::string san_image(const Board& board, Move move) {
+  char text[Notation::SanSize + 1] = {};
+  Notation::Image(board, move, text);
+  return text;
+}
+
+std::string uci_image(Move move) {
+  char text[Notation::UciSize + 1] = {};
+  Notation::UCIMoveImage(move, text);
+  return text;
+}

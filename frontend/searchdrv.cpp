@@ -1,0 +1,272 @@
+#include "frontend/searchdrv.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "board/notation.h"
+#include "eval/draw.h"
+#include "eval/material.h"
+#include "frontend/chessio.h"
+#include "frontend/eco.h"
+#include "frontend/globals.h"
+#include "frontend/log.h"
+#include "frontend/movearr.h"
+#include "frontend/options.h"
+#include "frontend/position.h"
+#include "frontend/testmode.h"
+#include "frontend/trace.h"
+#include "frontend/uci.h"
+#include "frontend/xboard.h"
+#include "platform/console.h"
+#include "search/calctime.h"
+#include "search/searchc.h"
+
+namespace {
+
+constexpr int kUnlimitedPlies = 9999;
+constexpr int kExtraTimeMinClock = 1500;
+constexpr int kOneSecond = 100;
+constexpr int kMatingValue = 9999;
+constexpr int kFiftyMoveHalfMoves = 100;
+constexpr int kResignGuardTime = 2000;
+constexpr int kKibitzMinTarget = 300;
+constexpr int kTextSize = 128;
+constexpr int kStateCheckmate = 3;
+constexpr int kStateStalemate = 4;
+constexpr int kStateDraw = 5;
+constexpr int kStateResign = 6;
+
+int search_talk_level() {
+  if (verbose && !uciMode) return 1;
+  return doTrace ? 3 : 0;
+}
+
+void announce(const std::string& text, const Board& after, const Statistics& stats) {
+  if (uciMode) {
+    std::string line = "bestmove " + text;
+    const Move reply = stats.bestLine[1];
+    if (!IsNull(stats.bestLine[0]) && !IsNull(reply)) {
+      line += " ponder " + move_image(after, reply, true);
+    }
+    console::writeLine(line);
+  } else if (protoverCount > 0) {
+    console::writeLine("move " + text);
+  } else {
+    console::Line() << gameMoves->num_moves() / 2 << ". ... " << text;
+  }
+}
+
+void kibitz(const Statistics& stats) {
+  if (!icsMode || lastTimeTarget < kKibitzMinTarget || stats.generatedMoves == 0) return;
+  const char* verb = computerOpponent ? "kibitz " : "whisper ";
+  std::ostringstream text;
+  char head[64];
+  std::snprintf(head, sizeof head, "%ld.%02lds ", static_cast<long>(stats.elapsedTime / 100),
+                static_cast<long>(stats.elapsedTime % 100));
+  char score[kTextSize];
+  print_score(stats.displayValue, score);
+  text << head << score << " d:" << stats.depth;
+  if (stats.elapsedTime > 0) {
+    char nps[kTextSize];
+    format_nps(stats, nps);
+    text << " nps:" << nps;
+  }
+  if (stats.tbHits != 0) text << " egtb:" << stats.tbHits << "/" << stats.tbProbes;
+  if (stats.samples != 0 && options.search.ncpus > 1) {
+    char usage[32];
+    std::snprintf(
+        usage, sizeof usage, " cpu:%3.0f%%",
+        static_cast<double>(stats.threadsSum) * 100.0 / static_cast<double>(stats.samples));
+    text << usage;
+  }
+  console::Line() << verb << text.str();
+  const std::string pv = stats.bestLineImage;
+  const auto blank = pv.find(' ');
+  if (!pv.empty() && !gameEnd && blank != std::string::npos && blank + 1 < pv.size()) {
+    console::Line() << verb << "predicting: " << pv.substr(blank + 1);
+  }
+}
+
+void end_game(const char* logResult, const char* line) {
+  theLog->setResult(logResult);
+  console::writeLine(line);
+  gameEnd = 1;
+}
+
+void detect_game_end(const Board& after, ColorType side, Statistics& stats) {
+  if (stats.value >= kMatingValue) {
+    trace("last_score = mate");
+    if (side == White) {
+      end_game("1-0", "1-0 {White mates}");
+    } else {
+      end_game("0-1", "0-1 {Black mates}");
+    }
+  } else if (stats.state == kStateCheckmate) {
+    trace("state = Checkmate");
+    if (side == White) {
+      end_game("0-1", "0-1 {Black mates}");
+    } else {
+      end_game("1-0", "1-0 {White mates}");
+    }
+  } else if (stats.state == kStateStalemate) {
+    end_game("1/2-1/2 {stalemate}", "1/2-1/2 {Stalemate}");
+  } else if (after.state.moveCount >= kFiftyMoveHalfMoves) {
+    end_game("1/2-1/2 {50 move draw}", "1/2-1/2 {50 move rule}");
+    trace("50 move draw");
+  } else if (material_draw(after)) {
+    end_game("1/2-1/2 {insufficient material}", "1/2-1/2 {Insufficient material}");
+    trace("material draw");
+  } else if (after.rep_count() == 2) {
+    end_game("1/2-1/2 {repetition}", "1/2-1/2 {Repetition}");
+  } else if (stats.state == kStateDraw) {
+    trace("opponent didn't claim repetition?");
+    console::writeLine("1/2-1/2 {Repetition}");
+  } else if (stats.state == kStateResign) {
+    if (increment == 0 && opponentTime < kResignGuardTime) {
+      gameEnd = 0;
+      stats.endOfGame = 0;
+    } else if (!computerPlaysWhite) {
+      end_game("1-0 {Black resigns}", "1-0 {Black resigns}");
+    } else {
+      end_game("0-1 {White resigns}", "0-1 {White resigns}");
+    }
+  }
+}
+
+// Appends text to the file in one write, so engines sharing the file never
+// interleave their games.
+void append_to_file(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (fd < 0) {
+    console::ErrorLine() << "error opening game file.: " << std::strerror(errno);
+    return;
+  }
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    console::writeError("warning: error saving game");
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+int clock_time_target() {
+  if (uciMode) {
+    return calc_time_limit(movesToGo, increment, computerTime, opponentTime, !easyMode, doTrace);
+  }
+  return calc_time_limit(levelMoves, levelMinutes, increment, computerTime, opponentTime, !easyMode,
+                         doTrace);
+}
+
+void final_search_output(const Statistics& stats) {
+  if (verbose) {
+    if (uciMode && stats.elapsedTime != 0) uci_post(stats);
+  } else if (postMode) {
+    console::writeLine(thinking_line(stats));
+  }
+}
+
+Move search(SearchController* ctl, Board& board, Statistics& stats) {
+  lastStats.clear();
+  lastScore = kNoLastScore;
+  bookInfo = Book_Info();
+  ponderMove = NullMove;
+  trace("in search()");
+  stats.clear();
+  const int talk = search_talk_level();
+  Move move = NullMove;
+  if (searchType == kFixedDepth) {
+    move = ctl->find_best_move(board, kFixedDepth, 0, 0, searchDepth, false, uciMode, stats, talk);
+  } else {
+    int target = fixedTime;
+    int extra = 0;
+    if (searchType == kClockSearch) {
+      target = clock_time_target();
+      extra = calc_extra_time();
+      trace("entering search, time_target = ", target);
+      trace("xtra time = ", extra);
+    }
+    lastTimeTarget = target;
+    move = ctl->find_best_move(board, searchType, target, extra, kUnlimitedPlies, false, uciMode,
+                               stats, talk);
+  }
+  trace("search done : move = ", MoveImage(move));
+  lastStats = stats;
+  if (forceMode) return move;
+  if (testMode) {
+    post_test(stats);
+    return move;
+  }
+  lastScore = stats.value;
+  final_search_output(stats);
+  return move;
+}
+
+int calc_extra_time() {
+  if (searchType != kClockSearch || computerTime < kExtraTimeMinClock) return 0;
+  if (lastTimeTarget <= kOneSecond) return kOneSecond;
+  if (increment == 0) return computerTime > 10 * lastTimeTarget ? lastTimeTarget : 0;
+  if (increment > 0) return computerTime > 6 * lastTimeTarget ? lastTimeTarget : 0;
+  return 0;
+}
+
+void send_move(Board& board, Move move, const Statistics& stats) {
+  lastMove = move;
+  lastStats = stats;
+  const ColorType side = board.Side();
+  if (IsNull(move)) {
+    debug_line("warning : move is null");
+    if (uciMode) console::writeLine("bestmove 0000");
+  } else {
+    lastMoveImage = san_image(board, move);
+    theLog->add_move(board, move, lastMoveImage, &lastStats, &bookInfo, true);
+    const std::string text = move_image(board, move, uciMode);
+    const BoardState state = board.state;
+    board.DoMove(move);
+    gameMoves->add_move(board, state, move, lastMoveImage);
+    delete ponderBoard;
+    ponderBoard = new Board(board);
+    announce(text, board, lastStats);
+  }
+  kibitz(lastStats);
+  if (uciMode) return;
+  detect_game_end(board, side, lastStats);
+}
+
+std::string game_pgn_text() {
+  PgnHeaders headers;
+  if (ecoClassifier != nullptr) {
+    trace("calling classify");
+    std::string code;
+    std::string name;
+    ecoClassifier->classify(*gameMoves, code, name);
+    add_header(headers, "ECO", code);
+  }
+  if (!icsSite.empty()) add_header(headers, "Site", icsSite);
+  const std::string opponent = opponentName.empty() ? "?" : opponentName;
+  const int whiteElo = computerPlaysWhite ? computerRating : opponentRating;
+  const int blackElo = computerPlaysWhite ? opponentRating : computerRating;
+  add_header(headers, computerPlaysWhite ? "Black" : "White", opponent);
+  if (whiteElo != 0) add_header(headers, "WhiteElo", std::to_string(whiteElo));
+  if (blackElo != 0) add_header(headers, "BlackElo", std::to_string(blackElo));
+  if (!setboardFen.empty()) {
+    add_header(headers, "FEN", setboardFen);
+  }
+  add_header(headers, "TimeControl",
+             std::to_string(levelSeconds) + "+" + std::to_string(increment));
+  std::ostringstream text;
+  store_pgn(text, *gameMoves, computerPlaysWhite != 0, theLog->result(), headers);
+  return text.str();
+}
+
+void save_game() {
+  if (uciMode) return;
+  trace("in save_game");
+  if (gameMoves->num_moves() > 0 && options.store_games && !gamePath.empty()) {
+    append_to_file(gamePath, game_pgn_text());
+  }
+  trace("out of save_game");
+}
