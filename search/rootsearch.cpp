@@ -47,14 +47,29 @@ bool Window::widen(int value) {
   return false;
 }
 
+int hundredths(int score) { return score * 100 / PAWN_VALUE; }
+
 bool resigns(int displayValue, int threshold) {
   if (displayValue <= MatedSoonScore && displayValue != -kMateScore) return true;
-  return displayValue > -MateRange && displayValue * 100 / PAWN_VALUE <= threshold;
+  return displayValue > -MateRange && hundredths(displayValue) <= threshold;
 }
 
 int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
-  uint64_t checksPerCentisecond = background ? BackgroundChecks : ForegroundChecks;
-  return static_cast<int>(checksPerCentisecond * nodes / (36 * static_cast<uint64_t>(elapsed)));
+  const uint64_t scale = background ? BackgroundIntervalScale : ForegroundIntervalScale;
+  return static_cast<int>(scale * nodes / (IntervalDivisor * static_cast<uint64_t>(elapsed)));
+}
+
+bool extension_due(const ClockState& clock, int64_t extraTime) {
+  return extraTime > 0 && clock.elapsed > clock.target / 2 && clock.value >= -ExtensionScoreRange &&
+         clock.value <= ExtensionScoreRange &&
+         clock.value < clock.previousScore - ExtensionScoreDrop;
+}
+
+bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
+                   Move candidate) {
+  return recapture && iteration >= EasyMoveIteration && clock.target >= EasyMoveMinTarget &&
+         clock.value > clock.previousScore - EasyMoveScoreDrop &&
+         3 * clock.elapsed > clock.target && bestIsCandidate && PieceMoved(candidate) != King;
 }
 
 }  // namespace root_rules
@@ -137,6 +152,7 @@ Move RootSearch::findBestMove(int type, int64_t target, int64_t extra, int limit
     iterate();
     rootMoveGenerator = nullptr;
   }
+  collect_counters();
   stats->endOfGame = stats->state != NoState;
   apply_resign_rule();
   if (talk == TraceTalk) print_statistics(*stats, evaluation_counters());
@@ -157,6 +173,7 @@ void RootSearch::set_limits(int type, int64_t target, int64_t extra, int limit, 
   stats->clear();
   background = isBackground;
   node = &nodeStack[0];
+  for (NodeCounters& counts : threadCounters) counts.clear();
   clear_evaluation_counters();
   nullMoveReduction = options.search.null_depth_reduction * kPly;
 }
@@ -220,6 +237,7 @@ void RootSearch::iterate() {
   stats->displayValue = stats->value;
   if (searchType != SearchController::FixedDepth) plyLimit = MaxIteration;
   nodeStack[0].best = NullMove;
+  firstLineBest = NullMove;
   for (iteration = 0; iteration <= plyLimit && !terminated && !timeUp; ++iteration) {
     if (!controller->keepExcludedMoves) excludedCount = 0;
     const int lines = std::min(options.search.multipv_count, MaxExcluded);
@@ -227,6 +245,9 @@ void RootSearch::iterate() {
       if (!search_line(position, i, value, tablebaseHit)) break;
     }
   }
+  // With several lines the later ones leave their own moves at the root; the
+  // move to play is the best line's.
+  if (!IsNull(firstLineBest)) nodeStack[0].best = firstLineBest;
 }
 
 void RootSearch::probe_root_tablebase(const Board& position, int& value, int& tablebaseHit) {
@@ -279,7 +300,7 @@ bool RootSearch::stop_tests(const Board& position) {
   }
   if (rootMoveCount == 1 && iteration >= 2 &&
       !(options.search.can_resign &&
-        stats->displayValue * 100 / PAWN_VALUE <= options.search.resign_threshold)) {
+        root_rules::hundredths(stats->displayValue) <= options.search.resign_threshold)) {
     debug("(debug) single legal move, terminating");
     terminate_now();
   }
@@ -450,8 +471,8 @@ void RootSearch::print_current_move(Move move, int number) {
   line << "info currmove " << uci_text(move) << " currmovenumber " << number;
   const int64_t elapsed = stats->elapsedTime;
   if (elapsed >= NpsAfter) {
-    line << " nps " << stats->nodes * 100 / static_cast<uint64_t>(elapsed) << " nodes "
-         << stats->nodes;
+    const uint64_t nodes = nodes_so_far();
+    line << " nps " << nodes * 100 / static_cast<uint64_t>(elapsed) << " nodes " << nodes;
   }
   line << " hashfull " << hashfull(*stats);
 }
@@ -474,7 +495,20 @@ int Search::update_root_move(const Board& position, NodeInfo* rootNode, NodeInfo
   return 1;
 }
 
+void RootSearch::collect_counters() {
+  const int threads = controller->getThreadPool()->count();
+  for (int i = 0; i < threads; ++i) stats->take(threadCounters[i]);
+}
+
+uint64_t RootSearch::nodes_so_far() const {
+  uint64_t nodes = stats->nodes;
+  const int threads = controller->getThreadPool()->count();
+  for (int i = 0; i < threads; ++i) nodes += threadCounters[i].nodes;
+  return nodes;
+}
+
 void RootSearch::update_stats(int value, int alpha, int, int index) {
+  collect_counters();
   stats->elapsedTime = platform::centiseconds() - startTime;
   stats->pvIndex = index;
   stats->depth = iteration + 1;
@@ -484,6 +518,7 @@ void RootSearch::update_stats(int value, int alpha, int, int index) {
   NodeInfo* rootNode = &nodeStack[0];
   if (rootNode->pvLength == 0 || IsNull(rootNode->pv[0])) return;
   rootNode->best = rootNode->pv[0];
+  if (index == 0) firstLineBest = rootNode->best;
   Board position(rootBoard);
   size_t length = write_best_line(position, rootNode);
   stats->bestLineImage[length] = '\0';
@@ -593,11 +628,6 @@ namespace {
 
 constexpr int ProgressInterval = 200;  // centiseconds between UCI progress lines
 constexpr int ProgressNpsAfter = 30;
-constexpr int ExtensionScoreRange = 319;
-constexpr int ExtensionScoreDrop = 21;
-constexpr int EasyMoveScoreDrop = 16;
-constexpr int EasyMoveIteration = 5;
-constexpr int EasyMoveMinTarget = 300;
 
 }  // namespace
 
@@ -636,15 +666,13 @@ bool RootSearch::clock_decisions(int64_t elapsed, int iter) {
   int previousScore;
   if (!controller->previous_move_score(previousScore)) return false;
   const int value = stats->value;
-  if (extraTime > 0 && elapsed > timeTarget / 2 && timeControlState == 0 &&
-      value >= -ExtensionScoreRange && value <= ExtensionScoreRange &&
-      value < previousScore - ExtensionScoreDrop) {
+  const root_rules::ClockState clock{timeTarget, elapsed, value, previousScore};
+  if (timeControlState == 0 && root_rules::extension_due(clock, extraTime)) {
     timeControlState = 1;
     debug("(debug) adding time");
   }
-  if (!timeUp && easyRecapture && iter >= EasyMoveIteration && timeTarget >= EasyMoveMinTarget &&
-      value > previousScore - EasyMoveScoreDrop && 3 * elapsed > timeTarget &&
-      nodeStack[0].best == easyMove && PieceMoved(easyMove) != King) {
+  if (!timeUp && root_rules::easy_move_due(clock, easyRecapture, iter,
+                                           nodeStack[0].best == easyMove, easyMove)) {
     timeUp = 1;
     debug("(debug) terminating, easy move");
     terminate_now();
@@ -654,12 +682,13 @@ bool RootSearch::clock_decisions(int64_t elapsed, int iter) {
 }
 
 void RootSearch::print_progress(int64_t now) {
+  const uint64_t nodes = nodes_so_far();
   console::Line line;
   line << "info";
   const int64_t elapsed = stats->elapsedTime;
   if (elapsed > ProgressNpsAfter) {
-    line << " nps " << static_cast<uint32_t>(stats->nodes * 100 / static_cast<uint64_t>(elapsed));
+    line << " nps " << static_cast<uint32_t>(nodes * 100 / static_cast<uint64_t>(elapsed));
   }
-  line << " nodes " << stats->nodes << " hashfull " << hashfull(*stats);
+  line << " nodes " << nodes << " hashfull " << hashfull(*stats);
   lastInfoTime = now;
 }

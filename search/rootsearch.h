@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "frontend/options.h"
 #include "search/history.h"
 #include "search/relaxed.h"
 #include "search/search.h"
@@ -29,9 +30,12 @@ inline constexpr int HighestFailHighAlpha = 9936;
 inline constexpr int MatedSoonScore = -9992;
 // Scores beyond this are mate scores.
 inline constexpr int MateRange = 9800;
-// Time checks per 36 centiseconds: a search and a background search.
-inline constexpr int ForegroundChecks = 500;
-inline constexpr int BackgroundChecks = 200;
+// The time-check interval is scale x nodes / (divisor x elapsed) at the
+// speed measured so far: a check about every 14 centiseconds, or every 6 in
+// a background search, which must answer its input sooner.
+inline constexpr int ForegroundIntervalScale = 500;
+inline constexpr int BackgroundIntervalScale = 200;
+inline constexpr int IntervalDivisor = 36;
 
 // The aspiration window of one principal-variation line and its re-search
 // rules: a fail high opens the window upward, a fail low downward, and a
@@ -48,6 +52,31 @@ struct Window {
   int failLows = 0;
 };
 
+// Extra time and the easy move of a search on the clock.
+inline constexpr int ExtensionScoreRange = 319;
+inline constexpr int ExtensionScoreDrop = 21;
+inline constexpr int EasyMoveScoreDrop = 16;
+inline constexpr int EasyMoveIteration = 5;
+inline constexpr int EasyMoveMinTarget = 300;
+
+// What the time check weighs on the clock: the target, the time used, the
+// score now and the score logged with the engine's previous searched move.
+struct ClockState {
+  int64_t target;
+  int64_t elapsed;
+  int value;
+  int previousScore;
+};
+
+// The extension is granted once a search past half its target scores clearly
+// worse than the previous move did, in a balanced position.
+bool extension_due(const ClockState& clock, int64_t extraTime);
+// An early stop for a recapture that stayed best from the sixth iteration on.
+bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool bestIsCandidate,
+                   Move candidate);
+
+// A score in hundredths of a pawn, truncated toward zero.
+int hundredths(int score);
 // The resign rule for the score shown (threshold in hundredths of a pawn).
 bool resigns(int displayValue, int threshold);
 // Nodes between time checks at the speed measured so far.
@@ -86,6 +115,11 @@ class RootSearch : public Search {
   void terminate_now();
   // History update of the quiet moves searched at a node.
   void update_history(NodeInfo* n, Move best, int cutoff, int depth, ColorType side);
+
+  // The node counters of the search running on a thread (thread index).
+  NodeCounters& counters(int threadIndex) { return threadCounters[threadIndex]; }
+  // Nodes of all threads so far, also those not yet added to the statistics.
+  uint64_t nodes_so_far() const;
 
   // Shared with the node search and the worker threads.
   Statistics* stats = nullptr;
@@ -135,6 +169,8 @@ class RootSearch : public Search {
   int no_move_score(bool inCheck, int alpha, int beta);
   void print_current_move(Move move, int number);
 
+  // Adds every thread's node counters into the statistics (main thread).
+  void collect_counters();
   void update_stats(int value, int alpha, int beta, int index);
   size_t write_best_line(Board& position, const NodeInfo* rootNode);
   bool line_ends_in_draw(const Board& position) const;
@@ -151,6 +187,7 @@ class RootSearch : public Search {
   int excludedCount = 0;
   int easyRecapture = 0;
   Move easyMove = NullMove;
+  Move firstLineBest = NullMove;  // best move of the first principal variation
   int rootMoveCount = 0;
   Move rootMoves[MaxMoves];
   int64_t startTime = 0;
@@ -164,4 +201,5 @@ class RootSearch : public Search {
   int rootState = NoState;
   Root_Move_Generator* rootMoveGenerator = nullptr;
   std::mutex historyLock;
+  NodeCounters threadCounters[kMaxSearchThreads];
 };

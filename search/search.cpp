@@ -56,12 +56,10 @@ constexpr int kQuiesceCheckMinLevel = 8;
 
 bool isMateBound(int value, int ply) { return value >= kMateScore - 1 - ply; }
 
-int pieceValueOf(int type) { return PieceValue(type); }
-
 // Material gained by a capture or a promotion.
 int captureGain(Move move) {
-  int gain = pieceValueOf(Capture(move));
-  if (TypeOfMove(move) == Promotion) gain += pieceValueOf(PromoteTo(move)) - PieceValue(Pawn);
+  int gain = PieceValue(Capture(move));
+  if (TypeOfMove(move) == Promotion) gain += PieceValue(PromoteTo(move)) - PieceValue(Pawn);
   return gain;
 }
 
@@ -186,8 +184,10 @@ int Search::search(int alpha, int beta, int ply, int depth, int flags) {
   n->ply = ply;
   n->depth = depth;
   n->splitPoint = nullptr;
+  ++callDepth_;
   const int value = search();
   node = caller;
+  if (--callDepth_ == 0) flushCounters();
   return value;
 }
 
@@ -198,177 +198,222 @@ int Search::searchChild(int alpha, int beta, int ply, int depth) {
 
 int Search::search() {
   NodeInfo* const n = node;
-  RootSearch& top = *root;
-  Statistics& stats = *top.stats;
   const int ply = n->ply;
-  const int depth = n->depth;
   const int a0 = n->alpha;
-  NodeInfo* const parent = n - 1;
-
-  if (top.nodeCounter++ >= timeCheckInterval) {
-    top.nodeCounter = 0;
-    // A stop already set (by a cutoff above a split point) stays set.
-    if (top.check_time(board, ply, 0, top.iteration)) {
-      terminated = 1;
-      if (controller->get_talk_level() == kTalkDebug)
-        console::writeLine("(debug) terminating, time up");
-      top.terminate_now();
-    }
-  }
-  ++stats.nodes;
+  countNode(ply);
   if (terminated) return n->alpha;
   if (ply >= kMaxPly - 1) return evalu8(board, n->alpha, n->beta, ply);
 
   int repetitions = 0;
-  if (is_draw(board, repetitions, ply)) {
-    if (canTakeKing()) return kIllegalScore;
-    const int value = draw_score(board);
-    if (n->alpha < value && value < n->beta) {
-      n->pv[ply] = NullMove;
-      n->pvLength = 0;
-    }
-    n->flags |= NodeInfo::EXACT;
-    return value;
-  }
+  if (is_draw(board, repetitions, ply))
+    return canTakeKing() ? kIllegalScore : exactResult(n, draw_score(board));
   const bool tablebaseRange = inTablebaseRange(ply);
-
   Move hashMove = NullMove;
-  if (controller->hashTableEnabled) {
-    Position_Info info;
-    HashVerdict verdict;
-    {
-      std::lock_guard<std::mutex> guard(hashLock);
-      verdict = probeHash(board.HashCode(repetitions), board, ply, depth, n->alpha, n->beta, info);
-    }
-    ++stats.hashSearches;
-    if (verdict != HashVerdict::Miss) ++stats.hashHits;
-    verdict = usableVerdict(verdict, info, n->flags & NodeInfo::VERIFY, tablebaseRange,
-                            n->beta > n->alpha + 1);
-    switch (verdict) {
-      case HashVerdict::Exact: {
-        if (canTakeKing()) return kIllegalScore;
-        const int value = info.value();
-        if (-parent->beta < value && value < -parent->alpha) {
-          n->pv[ply] = info.best_move(board);
-          n->pvLength = info.hasMove() ? 1 : 0;
-        }
-        n->flags |= NodeInfo::EXACT;
-        return value;
-      }
-      case HashVerdict::LowerBound:
-      case HashVerdict::UpperBound:
-        return info.value();
-      case HashVerdict::Found:
-        hashMove = info.best_move(board);
-        board.state.checkStatus = info.inCheck() ? InCheck : NotInCheck;
-        break;
-      case HashVerdict::Miss:
-        break;
-    }
-  }
+  int value = 0;
+  if (controller->hashTableEnabled && probeTable(n, repetitions, tablebaseRange, hashMove, value))
+    return value;
+  if (tablebaseRange && repetitions == 0 && probeTablebase(n, repetitions, value)) return value;
 
-  if (tablebaseRange && repetitions == 0) {
-    if (canTakeKing()) return kIllegalScore;
-    ++stats.tbProbes;
-    int value = 0;
-    if (probe_tb(board, &value, ply)) {
-      ++stats.tbHits;
-      if (controller->hashTableEnabled) {
-        const Hash_Entry entry(board.HashCode(repetitions), kTablebaseDepth, controller->hashAge,
-                               HashExact, board.CheckStatus() == InCheck, valueToTable(value, ply),
-                               1, NullMove);
-        std::lock_guard<std::mutex> guard(hashLock);
-        storeHash(entry, stats);
-      }
-      n->score = value;
-      if (n->alpha < value && value < n->beta) {
-        n->pv[ply] = NullMove;
-        n->pvLength = 0;
-      }
-      n->flags |= NodeInfo::EXACT;
-      return value;
-    }
-  }
-
-  const bool inCheck = board.CheckStatus(parent->current) == InCheck;
+  const bool inCheck = board.CheckStatus((n - 1)->current) == InCheck;
   if (inCheck && canTakeKing()) return kIllegalScore;
-
   n->staticEval = kNoScore;
   n->prunedCount = 0;
   n->splitPoint = nullptr;
   n->workerCount = 0;
   n->threatCount = 0;
 
+  if (!inCheck && nullMoveAllowed(n) && nullMoveEnds(n, value)) return value;
+  if (IsNull(hashMove) && n->depth > kIidMinDepth && internalDeepening(n, a0, hashMove, value))
+    return value;
+  if (!searchMoves(n, inCheck, hashMove)) return kIllegalScore;
+  return endOfNode(n, a0, repetitions, hashMove, inCheck);
+}
+
+void Search::countNode(int ply) {
+  ++pending_.nodes;
+  if (++pending_.batch >= kCounterBatch) flushCounters();
+  RootSearch& top = *root;
+  // The shared counter and this thread's pending nodes together.
+  if (top.nodeCounter + pending_.batch < timeCheckInterval) return;
+  flushCounters();
+  top.nodeCounter = 0;
+  // A stop already set (by a cutoff above a split point) stays set.
+  if (top.check_time(board, ply, 0, top.iteration)) {
+    terminated = 1;
+    if (controller->get_talk_level() == kTalkDebug)
+      console::writeLine("(debug) terminating, time up");
+    top.terminate_now();
+  }
+}
+
+void Search::flushCounters() {
+  Statistics& stats = *root->stats;
+  stats.nodes += pending_.nodes;
+  stats.qnodes += pending_.qnodes;
+  stats.generatedMoves += pending_.generatedMoves;
+  stats.hashSearches += pending_.hashSearches;
+  stats.hashHits += pending_.hashHits;
+  root->nodeCounter += pending_.batch;
+  pending_ = PendingCounters();
+}
+
+int Search::exactResult(NodeInfo* n, int value) {
+  if (n->alpha < value && value < n->beta) {
+    n->pv[n->ply] = NullMove;
+    n->pvLength = 0;
+  }
+  n->flags |= NodeInfo::EXACT;
+  return value;
+}
+
+bool Search::probeTable(NodeInfo* n, int repetitions, bool tablebaseRange, Move& hashMove,
+                        int& value) {
+  const int ply = n->ply;
+  Position_Info info;
+  HashVerdict verdict;
+  {
+    std::lock_guard<std::mutex> guard(hashLock);
+    verdict = probeHash(board.HashCode(repetitions), board, ply, n->depth, n->alpha, n->beta, info);
+  }
+  ++pending_.hashSearches;
+  if (verdict != HashVerdict::Miss) ++pending_.hashHits;
+  verdict = usableVerdict(verdict, info, n->flags & NodeInfo::VERIFY, tablebaseRange,
+                          n->beta > n->alpha + 1);
+  switch (verdict) {
+    case HashVerdict::Exact: {
+      if (canTakeKing()) {
+        value = kIllegalScore;
+        return true;
+      }
+      value = info.value();
+      const NodeInfo* parent = n - 1;
+      if (-parent->beta < value && value < -parent->alpha) {
+        n->pv[ply] = info.best_move(board);
+        n->pvLength = info.hasMove() ? 1 : 0;
+      }
+      n->flags |= NodeInfo::EXACT;
+      return true;
+    }
+    case HashVerdict::LowerBound:
+    case HashVerdict::UpperBound:
+      value = info.value();
+      return true;
+    case HashVerdict::Found:
+      hashMove = info.best_move(board);
+      board.state.checkStatus = info.inCheck() ? InCheck : NotInCheck;
+      return false;
+    case HashVerdict::Miss:
+      return false;
+  }
+  return false;
+}
+
+bool Search::probeTablebase(NodeInfo* n, int repetitions, int& value) {
+  if (canTakeKing()) {
+    value = kIllegalScore;
+    return true;
+  }
+  Statistics& stats = *root->stats;
+  ++stats.tbProbes;
+  if (!probe_tb(board, &value, n->ply)) return false;
+  ++stats.tbHits;
+  if (controller->hashTableEnabled) {
+    const Hash_Entry entry(board.HashCode(repetitions), kTablebaseDepth, controller->hashAge,
+                           HashExact, board.CheckStatus() == InCheck, valueToTable(value, n->ply),
+                           1, NullMove);
+    std::lock_guard<std::mutex> guard(hashLock);
+    storeHash(entry, stats);
+  }
+  n->score = value;
+  exactResult(n, value);
+  return true;
+}
+
+bool Search::nullMoveAllowed(const NodeInfo* n) const {
+  return root->nullMoveReduction != 0 && n->beta == n->alpha + 1 &&
+         !(n->flags & (NodeInfo::IID | NodeInfo::VERIFY)) && !IsNull((n - 1)->current) &&
+         board.state.moveCount <= kNullMaxMoveCount &&
+         nonPawnMen(board.getMaterial(board.Side())) - 1 >= nullMoveMinPieces(n->depth);
+}
+
+bool Search::nullMoveEnds(NodeInfo* n, int& value) {
+  const int ply = n->ply;
+  const int alpha = n->alpha;
+  const int beta = n->beta;
   const ColorType side = board.Side();
-  const int reduction = top.nullMoveReduction;
-  if (reduction != 0 && !inCheck && n->beta == n->alpha + 1 &&
-      !(n->flags & (NodeInfo::IID | NodeInfo::VERIFY)) && !IsNull(parent->current) &&
-      board.state.moveCount <= kNullMaxMoveCount &&
-      nonPawnMen(board.getMaterial(side)) - 1 >= nullMoveMinPieces(depth)) {
-    const int alpha = n->alpha;
-    const int beta = n->beta;
-    n->current = NullMove;
-    const BoardState saved = board.state;
-    board.DoNull();
-    const int nullDepth =
-        nullMoveDepth(depth, reduction, nonPawnMen(board.getMaterial(board.Side())));
-    int value = nullDepth < 0 ? -quiesce(-beta, -alpha, ply + 1, 0)
-                              : -search(-beta, -alpha, ply + 1, nullDepth, 0);
-    board.UndoMove(NullMove, saved);
-    if (terminated) {
-      n->score = n->alpha;
-      return n->alpha;
+  n->current = NullMove;
+  const BoardState saved = board.state;
+  board.DoNull();
+  const int nullDepth =
+      nullMoveDepth(n->depth, root->nullMoveReduction, nonPawnMen(board.getMaterial(board.Side())));
+  value = nullDepth < 0 ? -quiesce(-beta, -alpha, ply + 1, 0)
+                        : -search(-beta, -alpha, ply + 1, nullDepth, 0);
+  board.UndoMove(NullMove, saved);
+  if (terminated) {
+    n->score = n->alpha;
+    value = n->alpha;
+    return true;
+  }
+  if (value >= beta) {
+    // With little material passing may be best: verify the cutoff.
+    if (nonPawnMen(board.getMaterial(side)) <= kNullVerifyMaxMen) {
+      value = nullDepth < 0 ? quiesce(alpha, beta, ply + 1, 0)
+                            : search(alpha, beta, ply + 1, nullDepth, NodeInfo::VERIFY);
+      if (value == kIllegalScore) return true;
     }
     if (value >= beta) {
-      if (nonPawnMen(board.getMaterial(side)) <= kNullVerifyMaxMen) {
-        value = nullDepth < 0 ? quiesce(alpha, beta, ply + 1, 0)
-                              : search(alpha, beta, ply + 1, nullDepth, NodeInfo::VERIFY);
-        if (value == kIllegalScore) return kIllegalScore;
-      }
-      if (value >= beta) {
-        ++stats.nullCutoffs;
-        return value;
-      }
-    }
-    if (value <= -kMateThreshold) ++n->threatCount;
-  }
-
-  if (IsNull(hashMove) && depth > kIidMinDepth) {
-    n->flags |= NodeInfo::IID;
-    n->movesTried = 0;
-    n->depth = iidDepth(depth);
-    const int shallow = search();
-    n->flags &= ~NodeInfo::IID;
-    n->movesTried = 0;
-    n->cutoff = 0;
-    n->depth = depth;
-    n->score = a0;
-    n->alpha = a0;
-    n->workerCount = 0;
-    hashMove = n->best;
-    nodeStack[ply + 1].pv[ply + 1] = NullMove;
-    nodeStack[ply + 1].pvLength = 0;
-    if (shallow == kIllegalScore) return kIllegalScore;
-    if (n->flags & NodeInfo::EXACT) return shallow;
-    if (terminated) {
-      n->score = n->alpha;
-      return n->alpha;
+      ++root->stats->nullCutoffs;
+      return true;
     }
   }
+  if (value <= -kMateThreshold) ++n->threatCount;
+  return false;
+}
 
+bool Search::internalDeepening(NodeInfo* n, int a0, Move& hashMove, int& value) {
+  const int depth = n->depth;
+  n->flags |= NodeInfo::IID;
+  n->movesTried = 0;
+  n->depth = iidDepth(depth);
+  value = search();
+  n->flags &= ~NodeInfo::IID;
+  n->movesTried = 0;
+  n->cutoff = 0;
+  n->depth = depth;
+  n->score = a0;
+  n->alpha = a0;
+  n->workerCount = 0;
+  hashMove = n->best;
+  NodeInfo* const child = n + 1;
+  child->pv[n->ply + 1] = NullMove;
+  child->pvLength = 0;
+  if (value == kIllegalScore || (n->flags & NodeInfo::EXACT)) return true;
+  if (terminated) {
+    n->score = n->alpha;
+    value = n->alpha;
+    return true;
+  }
+  return false;
+}
+
+bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
+  RootSearch& top = *root;
+  Statistics& stats = *top.stats;
+  const int ply = n->ply;
+  const int depth = n->depth;
   Move_Generator generator(board, &top.context, ply, hashMove);
   n->moveGenerator = &generator;
   const BoardState saved = board.state;
   const bool splitAllowed =
       options.search.ncpus > 1 && !inCheck &&
-      depth >= controller->splitDepths[board.getMaterial(side).material_level()];
+      depth >= controller->splitDepths[board.getMaterial(board.Side()).material_level()];
   bool firstMove = true;
   while (n->cutoff == 0 && !terminated) {
     const Move move = inCheck ? generator.NextEvasion() : generator.NextMove();
     if (IsNull(move)) break;
     if (HasFlag(move, Skip)) continue;
-    if (Capture(move) == King) return kIllegalScore;
-    ++stats.generatedMoves;
+    if (Capture(move) == King) return false;
+    ++pending_.generatedMoves;
     n->current = move;
     const int givesCheck = board.wouldCheck(move);
     int extension = moveDecision(n, n, givesCheck, ply, depth, move, false);
@@ -409,7 +454,10 @@ int Search::search() {
     n->nextBeta = n->alpha + 1;
     if (splitAllowed && maybe_split(board, n, ply, depth)) break;
   }
+  return true;
+}
 
+int Search::endOfNode(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck) {
   if (wasSplit(n)) maybe_wait(n);
   if (n->score >= n->beta) n->pvLength = 0;
   if (terminated) {
@@ -418,21 +466,16 @@ int Search::search() {
   }
   if (n->movesTried == 0 && n->prunedCount == 0) {
     if (inCheck) {
-      n->score = ply - kMateScore;
+      n->score = n->ply - kMateScore;
       n->pvLength = 0;
       n->flags |= NodeInfo::EXACT;
       return n->score;
     }
-    const int value = draw_score(board);
-    n->score = value;
-    if (n->alpha < value && value < n->beta) {
-      n->pv[ply] = NullMove;
-      n->pvLength = 0;
-    }
-    n->flags |= NodeInfo::EXACT;
-    return value;
+    n->score = draw_score(board);
+    return exactResult(n, n->score);
   }
-  if (n->movesTried > 0 && n->alpha != a0) top.update_history(n, n->best, n->cutoff, depth, side);
+  if (n->movesTried > 0 && n->alpha != a0)
+    root->update_history(n, n->best, n->cutoff, n->depth, board.Side());
   if (controller->hashTableEnabled) storeResult(n, a0, repetitions, hashMove);
   return n->score;
 }
@@ -467,7 +510,7 @@ bool Search::isRecapture(const NodeInfo* fwd, Move move) {
   const Move previous = (fwd - 1)->current;
   if (IsNull(previous) || Capture(previous) == Empty || DestSquare(previous) != DestSquare(move))
     return false;
-  if (std::abs(pieceValueOf(captured) - pieceValueOf(Capture(previous))) > kRecaptureMaxDifference)
+  if (std::abs(PieceValue(captured) - PieceValue(Capture(previous))) > kRecaptureMaxDifference)
     return false;
   return board.getMaterial(board.Side()).material_level() >= kRecaptureMinLevel;
 }
@@ -584,10 +627,10 @@ int Search::quiesce(int alpha, int beta, int ply, int depth) {
   n->best = NullMove;
   n->pvLength = 0;
   n->ply = ply;
-  RootSearch& top = *root;
-  ++top.stats->nodes;
-  ++top.stats->qnodes;
-  ++top.nodeCounter;
+  ++pending_.nodes;
+  ++pending_.qnodes;
+  if (++pending_.batch >= kCounterBatch) flushCounters();
+  ++callDepth_;
   int value;
   int repetitions = 0;
   if (ply >= kMaxPly - 1) {
@@ -603,6 +646,7 @@ int Search::quiesce(int alpha, int beta, int ply, int depth) {
     value = qsearch_check(ply, depth);
   }
   node = caller;
+  if (--callDepth_ == 0) flushCounters();
   return value;
 }
 
@@ -633,66 +677,82 @@ void Search::rememberMove(EvalCacheEntry* entry, Move move, bool clearScore) {
   entry->move = move;
 }
 
+int Search::standPatScore(NodeInfo* n, int material, EvalCacheEntry* entry) {
+  if (board.getMaterial(White).material_level() == 0 &&
+      board.getMaterial(Black).material_level() == 0) {
+    const int bitbase = tryBitbase(board);
+    if (bitbase != kNoScore) return bitbase;
+  }
+  // The window shifted by the material lets the evaluation stop early on
+  // its positional part alone.
+  return material + positional_score(board, *this, n->alpha - material, n->beta - material, entry);
+}
+
+bool Search::delayedDeltaPrune(const NodeInfo* n, Move move, int standPat) {
+  const int gain = captureGain(move);
+  if (standPat + gain + kDeltaMargin < n->alpha) return true;
+  return Capture(move) != Empty && gain - PieceValue(PieceMoved(move)) <= kSeeDeltaMaxGain &&
+         standPat + attack_estimate(board, move) + kDeltaMargin < n->alpha;
+}
+
+Search::QuietResult Search::quiescenceCaptures(NodeInfo* n, const QuiescenceFrame& frame) {
+  Move_Generator generator(board, &root->context, n->ply, NullMove);
+  int count = generator.GenerateCaptures(n->movesDone);
+  pending_.generatedMoves += count;
+  count = order_captures(board, n->movesDone, count, n->alpha, frame.standPat);
+  for (int i = 0; i < count; ++i) {
+    const Move move = n->movesDone[i];
+    if (MovesEqual(move, frame.remembered)) continue;
+    if (Capture(move) == King) {
+      rememberMove(frame.entry, move, false);
+      return QuietResult::KingCapture;
+    }
+    // The list was filtered against the alpha of the stand pat.
+    if (n->alpha > frame.a0 && delayedDeltaPrune(n, move, frame.standPat)) continue;
+    if (quiescenceMove(n, move, n->ply, frame.depth, frame.saved) == QuietResult::Stop)
+      return QuietResult::Stop;
+  }
+  return QuietResult::Searched;
+}
+
+Search::QuietResult Search::quiescenceChecks(NodeInfo* n, const QuiescenceFrame& frame) {
+  Move_Generator generator(board, &root->context, n->ply, NullMove);
+  const int count = generator.GenerateChecks(n->movesDone);
+  for (int i = 0; i < count; ++i) {
+    if (MovesEqual(n->movesDone[i], frame.remembered)) continue;
+    if (quiescenceMove(n, n->movesDone[i], n->ply, frame.depth, frame.saved) == QuietResult::Stop)
+      return QuietResult::Stop;
+  }
+  return QuietResult::Searched;
+}
+
 int Search::qsearch_no_check(int ply, int depth) {
   NodeInfo* const n = node;
-  const ColorType side = board.Side();
   const int material = material_score(board);
   if (material > n->beta + kMaterialCutoffMargin) return canTakeKing() ? kIllegalScore : material;
 
   EvalCacheEntry* const entry = caches_->evalEntry(board.HashCode());
-  int standPat = kNoScore;
-  if (board.getMaterial(White).material_level() == 0 &&
-      board.getMaterial(Black).material_level() == 0)
-    standPat = tryBitbase(board);
-  if (standPat == kNoScore)
-    standPat =
-        material + positional_score(board, *this, n->alpha - material, n->beta - material, entry);
+  const int standPat = standPatScore(n, material, entry);
   if (standPat > n->alpha) {
     if (standPat >= n->beta) return canTakeKing() ? kIllegalScore : standPat;
     n->alpha = standPat;
   }
   n->score = n->alpha;
-  const int a0 = n->alpha;
+  const QuiescenceFrame frame{entry,       entry->hash == board.HashCode() ? entry->move : NullMove,
+                              board.state, standPat,
+                              n->alpha,    depth};
 
-  const Move remembered = entry->hash == board.HashCode() ? entry->move : NullMove;
-  const BoardState saved = board.state;
-  bool stopped = false;
-  if (!IsNull(remembered)) {
-    if (Capture(remembered) == King) return kIllegalScore;
-    stopped = quiescenceMove(n, remembered, ply, depth, saved) == QuietResult::Stop;
+  QuietResult result = QuietResult::Searched;
+  if (!IsNull(frame.remembered)) {
+    if (Capture(frame.remembered) == King) return kIllegalScore;
+    result = quiescenceMove(n, frame.remembered, ply, depth, frame.saved);
   }
-  if (!stopped) {
-    Move_Generator generator(board, &root->context, ply, NullMove);
-    int count = generator.GenerateCaptures(n->movesDone);
-    root->stats->generatedMoves += count;
-    count = order_captures(board, n->movesDone, count, n->alpha, standPat);
-    for (int i = 0; i < count && !stopped; ++i) {
-      Move move = n->movesDone[i];
-      if (MovesEqual(move, remembered)) continue;
-      if (Capture(move) == King) {
-        rememberMove(entry, move, false);
-        return kIllegalScore;
-      }
-      if (n->alpha > a0) {
-        const int gain = captureGain(move);
-        if (standPat + gain + kDeltaMargin < n->alpha) continue;
-        if (Capture(move) != Empty && gain - pieceValueOf(PieceMoved(move)) <= kSeeDeltaMaxGain &&
-            standPat + attack_estimate(board, move) + kDeltaMargin < n->alpha)
-          continue;
-      }
-      stopped = quiescenceMove(n, move, ply, depth, saved) == QuietResult::Stop;
-    }
-  }
-  if (!stopped && n->alpha == a0 &&
-      board.getMaterial(side).material_level() > kQuiesceCheckMinLevel &&
-      depth >= 1 - options.search.checks_in_qsearch) {
-    Move_Generator generator(board, &root->context, ply, NullMove);
-    const int count = generator.GenerateChecks(n->movesDone);
-    for (int i = 0; i < count && !stopped; ++i) {
-      if (MovesEqual(n->movesDone[i], remembered)) continue;
-      stopped = quiescenceMove(n, n->movesDone[i], ply, depth, saved) == QuietResult::Stop;
-    }
-  }
+  if (result != QuietResult::Stop) result = quiescenceCaptures(n, frame);
+  if (result == QuietResult::KingCapture) return kIllegalScore;
+  if (result != QuietResult::Stop && n->alpha == frame.a0 &&
+      board.getMaterial(board.Side()).material_level() > kQuiesceCheckMinLevel &&
+      depth >= 1 - options.search.checks_in_qsearch)
+    quiescenceChecks(n, frame);
   if (!IsNull(n->best)) rememberMove(entry, n->best, false);
   return n->score;
 }

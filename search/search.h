@@ -178,10 +178,35 @@ class Search {
   void stopAllThreads(NodeInfo* splitNode);
 
  private:
-  // Outcome of one move of a quiescence node.
-  enum class QuietResult { Illegal, Searched, Stop };
+  // Outcome of one move, or of a list of moves, of a quiescence node.
+  enum class QuietResult { Illegal, Searched, Stop, KingCapture };
+  // What the move lists of a quiescence node share.
+  struct QuiescenceFrame {
+    EvalCacheEntry* entry;
+    Move remembered;
+    BoardState saved;
+    int standPat;
+    int a0;
+    int depth;
+  };
+
+  // The busiest counters of the root's statistics and of the time check,
+  // kept per thread and added to the shared ones in batches, so that the
+  // threads do not write the same cache lines at every node. Everything is
+  // added when the outermost node search of this object returns.
+  struct PendingCounters {
+    uint64_t nodes = 0;
+    uint64_t qnodes = 0;
+    uint64_t generatedMoves = 0;
+    uint64_t hashSearches = 0;
+    uint64_t hashHits = 0;
+    int batch = 0;
+  };
+  static constexpr int kCounterBatch = 256;
 
   std::unique_ptr<ScoringCaches> caches_;
+  PendingCounters pending_;
+  int callDepth_ = 0;
 
  public:
   Search* master = nullptr;
@@ -205,7 +230,24 @@ class Search {
   bool isRecapture(const NodeInfo* fwd, Move move);
   bool makesPassedPawn(Move move);
   int searchChild(int alpha, int beta, int ply, int depth);
+  // Steps of the node body; the bool ones return true when the node ends
+  // there with value.
+  void countNode(int ply);
+  void flushCounters();
+  int exactResult(NodeInfo* n, int value);
+  bool probeTable(NodeInfo* n, int repetitions, bool tablebaseRange, Move& hashMove, int& value);
+  bool probeTablebase(NodeInfo* n, int repetitions, int& value);
+  bool nullMoveAllowed(const NodeInfo* n) const;
+  bool nullMoveEnds(NodeInfo* n, int& value);
+  bool internalDeepening(NodeInfo* n, int a0, Move& hashMove, int& value);
+  // The move loop; false when a move captures the king (illegal position).
+  bool searchMoves(NodeInfo* n, bool inCheck, Move hashMove);
+  int endOfNode(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck);
   void storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove);
+  int standPatScore(NodeInfo* n, int material, EvalCacheEntry* entry);
+  bool delayedDeltaPrune(const NodeInfo* n, Move move, int standPat);
+  QuietResult quiescenceCaptures(NodeInfo* n, const QuiescenceFrame& frame);
+  QuietResult quiescenceChecks(NodeInfo* n, const QuiescenceFrame& frame);
   QuietResult quiescenceMove(NodeInfo* n, Move move, int ply, int depth, const BoardState& saved);
   void rememberMove(EvalCacheEntry* entry, Move move, bool clearScore);
 };

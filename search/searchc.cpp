@@ -17,13 +17,17 @@
 namespace {
 
 constexpr int MaxHashAge = 3;
-// Rating differences within this band give no contempt.
+// Rating differences within this band give no contempt; beyond it the
+// contempt grows by a pawn per hundred rating points, up to one pawn.
 constexpr int ContemptFreeBand = 100;
+constexpr int RatingPointsPerPawn = 100;
 constexpr int MaxContempt = PAWN_VALUE;
+constexpr int DebugTalk = 3;
 // A fixed-time search this long (ponder, analysis, UCI infinite) runs until
 // it is told to stop.
 constexpr int64_t OpenEndedTime = 99999;
 constexpr char UserMove[] = "usermove";
+constexpr size_t UserMoveArgument = 9;  // where the move follows "usermove "
 // Least depth of a split by the material level of the side to move: deep
 // with little material left, where the tablebases and the endgame decide.
 constexpr int LowMaterialLevel = 6;
@@ -31,7 +35,6 @@ constexpr int MiddleMaterialLevel = 8;
 constexpr int LowMaterialSplitDepth = 126;
 constexpr int MiddleMaterialSplitDepth = 90;
 constexpr int SplitDepth = 72;
-constexpr size_t UserMoveArgument = 9;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -126,9 +129,11 @@ void SearchController::set_background() { rootSearch->set_background(); }
 void SearchController::setRatingDiff(int difference) {
   ratingDiff = difference;
   if (difference < -ContemptFreeBand) {
-    contempt = std::max((PAWN_VALUE * difference + 6400) / 100, -MaxContempt);
+    contempt =
+        std::max(PAWN_VALUE * (difference + ContemptFreeBand) / RatingPointsPerPawn, -MaxContempt);
   } else if (difference > ContemptFreeBand) {
-    contempt = std::min((PAWN_VALUE * difference - 6400) / 100, MaxContempt);
+    contempt =
+        std::min(PAWN_VALUE * (difference - ContemptFreeBand) / RatingPointsPerPawn, MaxContempt);
   } else {
     contempt = 0;
   }
@@ -157,7 +162,12 @@ int SearchController::check_input(const Board& board) {
   platform::Input& input = platform::standardInput();
   std::string line;
   while (true) {
-    switch (input.pollLine(line)) {
+    const platform::Input::PollResult result = input.pollLine(line);
+    const size_t arrived = input.takeArrived();
+    if (arrived > 0 && talkLevel == DebugTalk) {
+      console::Line() << "(debug) got console input nchar=" << arrived;
+    }
+    switch (result) {
       case platform::Input::PollResult::Line:
         if (hand_over(line.c_str())) return 1;
         break;
@@ -176,14 +186,14 @@ int SearchController::hand_over_move(const Board& board, platform::Input& input)
               (starts_with(text, UserMove) && text.size() > UserMoveArgument &&
                is_move(board, text.c_str() + UserMoveArgument));
   if (!move) return 0;
-  if (talkLevel == 3) console::Line() << "(debug) got move w/o <CR>: " << text;
+  if (talkLevel == DebugTalk) console::Line() << "(debug) got move w/o <CR>: " << text;
   return hand_over(input.takePartialLine().c_str());
 }
 
 bool SearchController::hand_over(const char* line) {
   int terminate = 0;
   commandCallback(line, &terminate);
-  if (terminate != 0 && talkLevel == 3) console::writeLine("(debug) terminating");
+  if (terminate != 0 && talkLevel == DebugTalk) console::writeLine("(debug) terminating");
   return terminate != 0;
 }
 

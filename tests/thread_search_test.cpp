@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,9 @@ class SearchRig {
   SearchRig& operator=(const SearchRig&) = delete;
 
   SearchController& controller() { return *controller_; }
+  // Empties the caches and the transposition table, which a controller
+  // shares with every other: the next search starts from nothing.
+  void forget() { controller_->clearHashTables(); }
   Move toDepth(const char* fen, int plies, Statistics& stats) {
     return run(fen, SearchController::FixedDepth, 0, plies, stats);
   }
@@ -96,11 +100,15 @@ class ThreadSearchTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ThreadSearchTest, MovesAndLinesAreLegal) {
   SearchRig rig(GetParam());
+  uint64_t splits = 0;
   for (const char* fen : kMiddleGames) {
+    rig.forget();
     Statistics stats;
     Move best = rig.toDepth(fen, 8, stats);
     expectLegalLine(fen, best, stats);
+    splits += stats.splits;
   }
+  EXPECT_GT(splits, 0u) << "the workers took part";
 }
 
 struct Mate {
@@ -118,7 +126,9 @@ TEST_P(ThreadSearchTest, FindsTheSameMatesAsOneThread) {
   SearchRig alone(1), shared(GetParam());
   for (const Mate& mate : kMates) {
     Statistics single, parallel;
+    alone.forget();
     Move first = alone.toDepth(mate.fen, mate.plies, single);
+    shared.forget();
     Move best = shared.toDepth(mate.fen, mate.plies, parallel);
     EXPECT_EQ(single.value, mate.score) << mate.fen;
     EXPECT_EQ(parallel.value, single.value) << mate.fen;

@@ -1,0 +1,402 @@
+// The root search under a test driver: fixed-depth, fixed-time and clock
+// searches end on time, a line on standard input that the command callback
+// turns into a stop ends a search at once, and the root rules (mates, draws,
+// a single reply, multi-PV, contempt) hold. Tests that put a pipe on
+// standard input run in a child process, so the test program's own standard
+// input is never touched.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/notation.h"
+#include "eval/scoring.h"
+#include "frontend/options.h"
+#include "platform/clock.h"
+#include "search/calctime.h"
+#include "search/rootsearch.h"
+#include "search/searchc.h"
+#include "tests/support/movegen_fixtures.h"
+
+namespace {
+
+constexpr const char* MateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr const char* Mated = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
+constexpr const char* Stalemated = "7k/8/6Q1/8/8/8/8/7K b - - 0 1";
+constexpr const char* SingleReply = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
+constexpr const char* BareKings = "8/8/8/4k3/8/8/8/4K3 w - - 0 1";
+constexpr const char* Middlegame =
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+
+// How late a stopped search may end, in centiseconds: the time check comes
+// about every 14 centiseconds at the measured speed.
+constexpr int64_t StopSlack = 25;
+
+std::vector<std::string> receivedLines;
+std::string stopLine = "stop";
+
+void record_command(const char* line, int* terminate) {
+  receivedLines.push_back(line);
+  if (stopLine == line || std::strcmp(line, "quit") == 0) *terminate = 1;
+}
+
+std::vector<int> postedLines;
+void record_post(const Statistics& stats) { postedLines.push_back(stats.pvIndex); }
+
+// Runs body in a child process with the read end of a fresh pipe as standard
+// input; feed gets the write end. Returns the child's exit status.
+int in_child_with_pipe(const std::function<void(int)>& feed, const std::function<int()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    std::thread writer(feed, fds[1]);
+    int result = body();
+    writer.join();
+    _exit(result);
+  }
+  close(fds[0]);
+  close(fds[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void sleep_centiseconds(int centiseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(10 * centiseconds));
+}
+
+class RootSearchDriver : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    movegen_test::initTables();
+    Scoring::init();
+    options.search.ncpus = 1;
+    controller = new SearchController();
+  }
+  static void TearDownTestSuite() {
+    delete controller;
+    controller = nullptr;
+  }
+  void SetUp() override {
+    controller->register_command_function(nullptr);
+    controller->register_post_function(nullptr);
+    receivedLines.clear();
+    postedLines.clear();
+  }
+
+  Move search(const char* fen, int type, int target, int plyLimit, int uci = 0) {
+    Board board;
+    movegen_test::setPosition(board, fen);
+    return controller->find_best_move(board, type, target, 0, plyLimit, 0, uci, stats, 0);
+  }
+  static std::string text(Move move) { return movegen_test::uci(move); }
+
+  static SearchController* controller;
+  Statistics stats;
+};
+
+SearchController* RootSearchDriver::controller = nullptr;
+
+TEST_F(RootSearchDriver, FixedDepthRunsTheGivenIterations) {
+  for (int plies : {1, 3, 5}) {
+    Move best = search(movegen_test::StartFen, SearchController::FixedDepth, 0, plies);
+    EXPECT_FALSE(IsNull(best));
+    EXPECT_EQ(stats.depth, plies);
+    EXPECT_EQ(stats.state, NoState);
+    EXPECT_EQ(stats.rootMoves, 20);
+    EXPECT_TRUE(MovesEqual(stats.bestLine[0], best));
+  }
+}
+
+TEST_F(RootSearchDriver, PlyLimitZeroRunsOneIterationAndNegativeNone) {
+  EXPECT_FALSE(IsNull(search(movegen_test::StartFen, SearchController::FixedDepth, 0, 0)));
+  EXPECT_EQ(stats.depth, 1);
+  EXPECT_TRUE(IsNull(search(movegen_test::StartFen, SearchController::FixedDepth, 0, -1)));
+  EXPECT_EQ(stats.depth, 0);
+}
+
+TEST_F(RootSearchDriver, FixedTimeSearchEndsOnTime) {
+  for (int target : {20, 50, 100}) {
+    int64_t start = platform::centiseconds();
+    Move best = search(Middlegame, SearchController::FixedTime, target, 9999);
+    int64_t took = platform::centiseconds() - start;
+    EXPECT_FALSE(IsNull(best));
+    EXPECT_GE(took, target);
+    EXPECT_LE(took, target + StopSlack) << "target " << target;
+  }
+}
+
+TEST_F(RootSearchDriver, ClockSearchEndsOnTime) {
+  // 5 seconds increment and 10 seconds left: a target of 400 centiseconds.
+  int target = xboard_time_limit(0, 0, 0, 5, 1000, 1000, 0);
+  ASSERT_EQ(target, 400);
+  int64_t start = platform::centiseconds();
+  Move best = search(Middlegame, SearchController::TimedSearch, target, 9999);
+  int64_t took = platform::centiseconds() - start;
+  EXPECT_FALSE(IsNull(best));
+  EXPECT_LE(took, target + StopSlack);
+}
+
+TEST_F(RootSearchDriver, LineOnStandardInputStopsTheSearch) {
+  std::atomic<int64_t> sentAt{0};
+  int status = in_child_with_pipe(
+      [&](int fd) {
+        sleep_centiseconds(50);
+        sentAt = platform::centiseconds();
+        ssize_t written = write(fd, "stop\r\n", 6);
+        (void)written;
+        close(fd);
+      },
+      [&]() {
+        controller->register_command_function(record_command);
+        Move best = search(Middlegame, SearchController::FixedTime, 999999, 9999);
+        int64_t late = platform::centiseconds() - sentAt;
+        std::fprintf(stderr, "stopped %lld cs after the line arrived\n",
+                     static_cast<long long>(late));
+        if (IsNull(best)) return 1;
+        if (receivedLines.empty() || receivedLines[0] != "stop") return 2;
+        return late <= StopSlack ? 0 : 3;
+      });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, MoveWithoutLineFeedIsHandedOverAtOnce) {
+  int status = in_child_with_pipe(
+      [](int fd) {
+        ssize_t written = write(fd, "time 500\nnew", 12);
+        sleep_centiseconds(5);
+        written = write(fd, "\nusermove e2e4", 14);
+        sleep_centiseconds(5);
+        written = write(fd, "\r\n", 2);
+        (void)written;
+        close(fd);
+      },
+      []() {
+        stopLine = "usermove e2e4";
+        controller->register_command_function(record_command);
+        Board board;
+        movegen_test::setPosition(board, movegen_test::StartFen);
+        int64_t end = platform::centiseconds() + 50;
+        int stopped = 0;
+        while (!stopped && platform::centiseconds() < end) stopped = controller->check_input(board);
+        sleep_centiseconds(10);
+        controller->check_input(board);
+        std::vector<std::string> expected = {"time 500", "new", "usermove e2e4"};
+        return stopped && receivedLines == expected ? 0 : 1;
+      });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, EndOfInputEndsAnOpenEndedSearchAsQuit) {
+  int status = in_child_with_pipe(
+      [](int fd) {
+        sleep_centiseconds(30);
+        close(fd);
+      },
+      [&]() {
+        controller->register_command_function(record_command);
+        Move best = search(Middlegame, SearchController::FixedTime, 999999, 9999);
+        if (IsNull(best)) return 1;
+        return receivedLines == std::vector<std::string>{"quit"} ? 0 : 2;
+      });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, EndOfInputLetsATimedSearchFinish) {
+  int status = in_child_with_pipe([](int fd) { close(fd); },
+                                  [&]() {
+                                    controller->register_command_function(record_command);
+                                    int64_t start = platform::centiseconds();
+                                    search(Middlegame, SearchController::FixedTime, 60, 9999);
+                                    int64_t took = platform::centiseconds() - start;
+                                    if (!receivedLines.empty()) return 1;
+                                    return took >= 60 ? 0 : 2;
+                                  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, StoppedSearchChecksNothingMore) {
+  int status = in_child_with_pipe(
+      [](int fd) {
+        ssize_t written = write(fd, "stop\n", 5);
+        (void)written;
+        close(fd);
+      },
+      [&]() {
+        search(Middlegame, SearchController::FixedTime, 20, 9999);
+        controller->register_command_function(record_command);
+        Board board;
+        movegen_test::setPosition(board, Middlegame);
+        sleep_centiseconds(5);
+        int stop = controller->getRootSearch()->check_time(board, 0, 0, 0);
+        return stop == 1 && receivedLines.empty() ? 0 : 1;
+      });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, TraceLinesAndStatisticsAtTalkLevelOne) {
+  Board board;
+  movegen_test::setPosition(board, MateInOne);
+  testing::internal::CaptureStdout();
+  controller->find_best_move(board, SearchController::FixedDepth, 0, 0, 3, 0, 0, stats, 1);
+  std::string output = testing::internal::GetCapturedStdout();
+  // The first pass of the first iteration always fails high.
+  std::string first = output.substr(0, output.find('\n'));
+  EXPECT_TRUE(std::regex_match(first, std::regex("1\t[0-9]+\\.[0-9]{2}\t[^\t]+!\t[^\t]+\t[0-9]+")))
+      << first;
+  EXPECT_NE(output.find("\tRa8#\t+Mate1\t"), std::string::npos) << output;
+  EXPECT_NE(output.find(" regular nodes, "), std::string::npos);
+  EXPECT_NE(output.find("extensions: "), std::string::npos);
+}
+
+TEST_F(RootSearchDriver, MateInOneStopsAtTheThirdIteration) {
+  Move best = search(MateInOne, SearchController::FixedDepth, 0, 20);
+  EXPECT_EQ(text(best), "a1a8");
+  EXPECT_EQ(stats.depth, 3);
+  EXPECT_EQ(stats.displayValue, 9999);
+}
+
+TEST_F(RootSearchDriver, CheckmateAndStalemateAtTheRoot) {
+  const struct {
+    const char* fen;
+    int state;
+  } cases[] = {{Mated, Checkmate}, {Stalemated, Stalemate}};
+  for (const auto& c : cases) {
+    for (int uci : {0, 1}) {
+      testing::internal::CaptureStdout();
+      Move best = search(c.fen, SearchController::FixedDepth, 0, 5, uci);
+      testing::internal::GetCapturedStdout();
+      EXPECT_TRUE(IsNull(best)) << c.fen;
+      EXPECT_EQ(stats.state, c.state) << c.fen;
+      EXPECT_EQ(stats.endOfGame, 1) << c.fen;
+    }
+  }
+}
+
+TEST_F(RootSearchDriver, DrawnRootIsNotSearchedOutsideUci) {
+  Move best = search(BareKings, SearchController::FixedDepth, 0, 3);
+  EXPECT_TRUE(IsNull(best));
+  EXPECT_EQ(stats.state, Draw);
+  EXPECT_EQ(stats.endOfGame, 1);
+  testing::internal::CaptureStdout();
+  best = search(BareKings, SearchController::FixedDepth, 0, 3, 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(IsNull(best));
+}
+
+TEST_F(RootSearchDriver, SingleLegalMoveStopsAfterTheThirdIteration) {
+  Move best = search(SingleReply, SearchController::FixedDepth, 0, 10);
+  EXPECT_EQ(text(best), "h1g2");
+  EXPECT_EQ(stats.depth, 3);
+}
+
+TEST_F(RootSearchDriver, MultiPvIsClampedToTheExcludedList) {
+  const int saved = options.search.multipv_count;
+  options.search.multipv_count = 20;
+  controller->register_post_function(record_post);
+  search(movegen_test::StartFen, SearchController::FixedDepth, 0, 2);
+  options.search.multipv_count = saved;
+  std::set<int> lines(postedLines.begin(), postedLines.end());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(*lines.begin(), 0);
+  EXPECT_EQ(*lines.rbegin(), RootSearch::MaxExcluded - 1);
+}
+
+TEST_F(RootSearchDriver, MultiPvPlaysTheMoveOfTheBestLine) {
+  const int saved = options.search.multipv_count;
+  options.search.multipv_count = 3;
+  Move best = search(MateInOne, SearchController::FixedDepth, 0, 2);
+  options.search.multipv_count = saved;
+  EXPECT_EQ(text(best), "a1a8");
+}
+
+TEST_F(RootSearchDriver, ExcludedMovesAreNotSearched) {
+  Board board;
+  movegen_test::setPosition(board, MateInOne);
+  Move mate = Notation::MoveValue(board, "a1a8", White);
+  Move best = controller->find_best_move(board, SearchController::FixedDepth, 0, 0, 3, 0, 0, stats,
+                                         0, &mate, 1);
+  EXPECT_FALSE(IsNull(best));
+  EXPECT_FALSE(MovesEqual(best, mate));
+  EXPECT_EQ(controller->keepExcludedMoves, 1);
+}
+
+TEST_F(RootSearchDriver, PostCallbackIsNotCalledWhilePonderingUnderXboard) {
+  controller->register_post_function(record_post);
+  Board board;
+  movegen_test::setPosition(board, movegen_test::StartFen);
+  controller->find_best_move(board, SearchController::FixedDepth, 0, 0, 3, 1, 0, stats, 0);
+  EXPECT_TRUE(postedLines.empty());
+  controller->find_best_move(board, SearchController::FixedDepth, 0, 0, 3, 0, 0, stats, 0);
+  EXPECT_FALSE(postedLines.empty());
+}
+
+TEST_F(RootSearchDriver, ContemptFromTheRatingDifference) {
+  const struct {
+    int difference, contempt;
+  } cases[] = {{0, 0},     {100, 0},    {101, 0},    {200, 64},
+               {1000, 64}, {-200, -64}, {-150, -32}, {-100, 0}};
+  for (const auto& c : cases) {
+    controller->setRatingDiff(c.difference);
+    EXPECT_EQ(controller->contempt, c.contempt) << c.difference;
+  }
+  controller->setRatingDiff(0);
+}
+
+TEST_F(RootSearchDriver, SplitDepthsByMaterialLevel) {
+  EXPECT_EQ(controller->splitDepths[0], 126);
+  EXPECT_EQ(controller->splitDepths[6], 126);
+  EXPECT_EQ(controller->splitDepths[7], 90);
+  EXPECT_EQ(controller->splitDepths[8], 90);
+  EXPECT_EQ(controller->splitDepths[9], 72);
+  EXPECT_EQ(controller->splitDepths[31], 72);
+}
+
+TEST_F(RootSearchDriver, SearchAfterClearingTheTablesFindsTheSameMate) {
+  controller->clearHashTables();
+  EXPECT_EQ(text(search(MateInOne, SearchController::FixedDepth, 0, 3)), "a1a8");
+}
+
+}  // namespace
+
+namespace {
+
+// Four threads share the root and split below it; the search still ends on
+// time and still finds the mate.
+TEST(RootSearchThreads, SharedSearchEndsOnTimeAndFindsTheMate) {
+  movegen_test::initTables();
+  Scoring::init();
+  const int savedThreads = options.search.ncpus;
+  options.search.ncpus = 4;
+  SearchController shared;
+  options.search.ncpus = savedThreads;
+  Board board;
+  movegen_test::setPosition(board, Middlegame);
+  Statistics stats;
+  int64_t start = platform::centiseconds();
+  Move best =
+      shared.find_best_move(board, SearchController::FixedTime, 50, 0, 9999, 0, 0, stats, 0);
+  int64_t took = platform::centiseconds() - start;
+  EXPECT_FALSE(IsNull(best));
+  EXPECT_GE(took, 50);
+  EXPECT_LE(took, 50 + StopSlack);
+  movegen_test::setPosition(board, MateInOne);
+  best = shared.find_best_move(board, SearchController::FixedDepth, 0, 0, 20, 0, 0, stats, 0);
+  EXPECT_EQ(movegen_test::uci(best), "a1a8");
+}
+
+}  // namespace

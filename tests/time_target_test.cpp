@@ -1,0 +1,112 @@
+// Time targets from the clocks: the worked xboard and UCI examples, and the
+// rule that a target never exceeds the time left.
+
+#include <gtest/gtest.h>
+
+#include "search/calctime.h"
+
+namespace {
+
+struct XboardCase {
+  const char* what;
+  int movesPlayed, movesPerControl, minutes, increment, timeLeft, opponentTime;
+  int target;
+};
+
+TEST(XboardTimeTarget, WorkedExamples) {
+  const XboardCase cases[] = {
+      {"40/5 first move", 0, 40, 5, 0, 30000, 30000, 725},
+      {"40/5 move 40, xboard fix", 39, 40, 5, 0, 30000, 30000, 9207},
+      {"sudden death 5 min", 0, 0, 5, 0, 30000, 30000, 1027},
+      {"sudden death, opponent behind", 0, 0, 5, 0, 30000, 20000, 1283},
+      {"sudden death, engine behind", 0, 0, 5, 0, 20000, 30000, 433},
+      {"2 min + 12 s", 0, 0, 2, 12, 12000, 12000, 2100},
+      {"5 s increment, T 3000", 0, 0, 0, 5, 3000, 3000, 750},
+      {"5 s increment, T 2400", 0, 0, 0, 5, 2400, 2400, 750},
+      {"5 s increment, T 1000", 0, 0, 0, 5, 1000, 1000, 400},
+      {"5 s increment, T 500", 0, 0, 0, 5, 500, 500, 250},
+      {"5 s increment, T 100", 0, 0, 0, 5, 100, 100, 50},
+      {"40/5 with 1 s left: floor", 0, 40, 5, 0, 100, 100, 30},
+  };
+  for (const XboardCase& c : cases) {
+    EXPECT_EQ(xboard_time_limit(c.movesPlayed, c.movesPerControl, c.minutes, c.increment,
+                                c.timeLeft, c.opponentTime, 0),
+              c.target)
+        << c.what;
+  }
+}
+
+// The rules give 30 for 20 cs left; the fallback of 50 x increment (250)
+// would exceed the clock, so half the time left is used instead.
+TEST(XboardTimeTarget, FallbackNeverExceedsTimeLeft) {
+  EXPECT_EQ(xboard_time_limit(0, 0, 0, 5, 20, 20, 0), 10);
+}
+
+TEST(XboardTimeTarget, FallbackWithoutIncrementIsAQuarterOfTimeLeft) {
+  // 40 moves in 5 minutes with 20 cs left: the floor of 30 is too much.
+  EXPECT_EQ(xboard_time_limit(0, 40, 5, 0, 20, 20, 0), 5);
+}
+
+TEST(XboardTimeTarget, TargetNeverExceedsTimeLeft) {
+  for (int increment = 0; increment <= 30; increment += 3) {
+    for (int timeLeft = 1; timeLeft < 40000; timeLeft = timeLeft * 3 / 2 + 1) {
+      for (int moves : {0, 40}) {
+        for (int played : {0, 20, 39}) {
+          int target =
+              xboard_time_limit(played, moves, moves ? 5 : 2, increment, timeLeft, timeLeft / 2, 0);
+          EXPECT_LE(target, timeLeft) << increment << " " << timeLeft;
+        }
+      }
+    }
+  }
+}
+
+TEST(XboardTimeTarget, ZeroIncrementLimit) {
+  EXPECT_EQ(zero_inc_time_limit(5, 29500), 1027);
+  EXPECT_EQ(zero_inc_time_limit(5, 15000), 375);
+  EXPECT_EQ(zero_inc_time_limit(5, 12000), 300);
+}
+
+TEST(XboardTimeTarget, TraceWritesTheIntermediateValues) {
+  testing::internal::CaptureStdout();
+  xboard_time_limit(39, 40, 5, 0, 30000, 30000, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "(debug) applying xboard fix\n(debug) time_target = 9207\n");
+  testing::internal::CaptureStdout();
+  xboard_time_limit(0, 0, 0, 5, 20, 20, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "(debug) warning : time_target > time_left\n");
+}
+
+struct UciCase {
+  const char* what;
+  int movesToGo, increment, timeLeft;
+  int target;
+};
+
+TEST(UciTimeTarget, WorkedExamples) {
+  const UciCase cases[] = {
+      {"60 s, no increment", 0, 0, 6000, 150}, {"60 s, movestogo 10", 10, 0, 6000, 574},
+      {"100 s + 2 s", 0, 2, 10000, 450},       {"3 s + 1 s: floor", 0, 1, 300, 30},
+      {"10 s, movestogo 1", 1, 0, 1000, 792},
+  };
+  for (const UciCase& c : cases) {
+    EXPECT_EQ(calc_time_limit(c.movesToGo, c.increment, c.timeLeft, c.timeLeft, 0, 0), c.target)
+        << c.what;
+  }
+}
+
+TEST(UciTimeTarget, FloorNeverExceedsTimeLeft) {
+  EXPECT_EQ(calc_time_limit(0, 0, 20, 20, 0, 0), 10);
+  EXPECT_EQ(calc_time_limit(0, 0, 25, 25, 0, 0), 12);
+  EXPECT_EQ(calc_time_limit(5, 0, 20, 20, 0, 0), 10);
+  EXPECT_EQ(calc_time_limit(0, 0, 30, 30, 0, 0), 30);
+  EXPECT_EQ(calc_time_limit(0, 0, 40, 40, 0, 0), 30);
+}
+
+TEST(UciTimeTarget, TraceWritesTheTarget) {
+  testing::internal::CaptureStdout();
+  calc_time_limit(0, 0, 6000, 6000, 0, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "(debug) time_target = 150\n");
+}
+
+}  // namespace
