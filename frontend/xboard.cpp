@@ -45,6 +45,9 @@ void write_features() {
                      "analyze=1 myname=\""
                   << kEngineName << kEngineVersion << " (" << cpus
                   << (cpus > 1 ? " cpus)" : " cpu)") << "\"";
+  // Otherwise xboard kills the engine with SIGTERM right after "quit", before
+  // the game that "result" just ended is stored.
+  console::writeLine("feature sigterm=0");
   ++protoverCount;
   console::writeLine("feature done=0");
   run_delayed_init();

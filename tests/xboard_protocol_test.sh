@@ -11,6 +11,7 @@ ping 17
 ping"
 expect_status 0
 expect_line 'feature name=1 setboard=1 san=1 usermove=1 ping=1 ics=1 playother=0 analyze=1 myname="Tovrel 10.2 KV (1 cpu)"'
+expect_line "feature sigterm=0"
 expect_line "feature done=0"
 expect_line "feature done=1"
 expect_order '^feature done=0$' '^feature done=1$'
