@@ -20,9 +20,11 @@
 
 namespace root_rules {
 
+// Without a score yet (-10000) a narrow window would only return its own
+// bound, a mate score that the first thinking line would show: search it open.
 Window::Window(int around)
     : alpha(std::max(around - AspirationWidth, -kMateScore)),
-      beta(std::min(around + AspirationWidth, kMateScore)) {}
+      beta(around == -kMateScore ? kMateScore : std::min(around + AspirationWidth, kMateScore)) {}
 
 bool Window::widen(int value) {
   if (value >= beta && beta < kMateScore) {

@@ -38,7 +38,8 @@ inline constexpr int IntervalDivisor = 36;
 
 // The aspiration window of one principal-variation line and its re-search
 // rules: a fail high opens the window upward, a fail low downward, and a
-// fail low after a fail high opens it fully.
+// fail low after a fail high opens it fully. The first pass, without a
+// score to centre on, gets the full window.
 struct Window {
   explicit Window(int around);
   // Widens the window after a pass that returned value; false when the pass
