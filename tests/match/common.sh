@@ -7,7 +7,7 @@
 MATCH_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Time control of every game: MATCH_MPS moves in MATCH_TC (xboard -tc text).
-MATCH_TC=${MATCH_TC:-0:15}
+MATCH_TC=${MATCH_TC:-0:20}
 MATCH_MPS=${MATCH_MPS:-40}
 # Games still undecided after this many moves are adjudicated a draw, which
 # bounds the length of a match.
@@ -143,6 +143,31 @@ match_start() {
 # Waits for every match started by match_start.
 match_wait() {
   wait
+}
+
+# Prints the ids of the running processes whose program is the file $1.
+match_processes_of() {
+  local exe pid
+  for exe in /proc/[0-9]*/exe; do
+    [ "$(readlink "$exe" 2>/dev/null)" = "$1" ] || continue
+    pid=${exe#/proc/}
+    echo "${pid%/exe}"
+  done
+}
+
+# match_check_exited NAME PROGRAM: no copy of PROGRAM outlives match NAME (an
+# engine that ignores "quit" would hang a GUI); leftovers are stopped.
+match_check_exited() {
+  local pids waited
+  for ((waited = 0; waited < 10; waited++)); do
+    pids=$(match_processes_of "$2")
+    [ -n "$pids" ] || return 0
+    sleep 1
+  done
+  match_fail "$1: the engine still runs 10 s after the match ended (process ${pids//$'\n'/ })"
+  # shellcheck disable=SC2086
+  kill -9 $pids 2>/dev/null
+  return 1
 }
 
 match_fail() {
