@@ -304,22 +304,23 @@ match_check_record() {
     echo "$count" | head -n 20
     return 1
   fi
-  if [ "$count" != "$games" ]; then
-    match_fail "$name: the engine's games file holds ${count:-no} games, $games expected"
-    return 1
-  fi
   match_moves "$dir/xboard.pgn" >"$dir/xboard.moves"
   match_moves "$file" >"$dir/engine.moves"
-  if ! diff "$dir/xboard.moves" "$dir/engine.moves" >"$dir/moves.diff"; then
-    match_fail "$name: the engine's games file differs from xboard's record (< xboard, > engine):"
-    cut -c 1-300 "$dir/moves.diff" | head -n 20
-    return 1
+  if [ "$count" != "$games" ]; then
+    match_fail "$name: the engine's games file holds ${count:-no} games, $games expected"
+  elif ! cmp -s "$dir/xboard.moves" "$dir/engine.moves"; then
+    match_fail "$name: the engine's games file differs from xboard's record"
+  else
+    echo "  $name: the engine's games file holds all $games games, as xboard saw them"
+    return 0
   fi
-  echo "  $name: the engine's games file holds all $games games, as xboard saw them"
+  echo "  results and moves of the games as xboard (<) and the engine (>) saved them:"
+  diff "$dir/xboard.moves" "$dir/engine.moves" | cut -c 1-200 | head -n 20
+  return 1
 }
 
 # One line per game: result and the moves in SAN, as pgn-extract writes them.
 match_moves() {
   "$PGN_EXTRACT" -s -C -N -V --nochecks -w 100000 -7 "$1" 2>/dev/null |
-    awk '/^\[Result / { result = $2 } /^[^[]/ && NF { print result, $0 }'
+    awk '/^\[Result / { result = $2; gsub(/[]"]/, "", result) } /^[^[]/ && NF { print result ": " $0 }'
 }
