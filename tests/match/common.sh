@@ -319,8 +319,13 @@ match_check_record() {
   return 1
 }
 
-# One line per game: result and the moves in SAN, as pgn-extract writes them.
+# One line per game: the engine's colour (the player named Tovrel), the result
+# and the moves in SAN, as pgn-extract writes them.
 match_moves() {
   "$PGN_EXTRACT" -s -C -N -V --nochecks -w 100000 -7 "$1" 2>/dev/null |
-    awk '/^\[Result / { result = $2; gsub(/[]"]/, "", result) } /^[^[]/ && NF { print result ": " $0 }'
+    awk '
+      /^\[White / { side = /Tovrel/ ? "Tovrel White" : "" }
+      /^\[Black / { if (/Tovrel/) side = side ? "Tovrel both sides" : "Tovrel Black" }
+      /^\[Result / { result = $2; gsub(/[]"]/, "", result) }
+      /^[^[]/ && NF { print (side ? side : "no Tovrel") ", " result ": " $0 }'
 }
