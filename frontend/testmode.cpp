@@ -85,14 +85,14 @@ void run_with_test_callbacks(const char* fileName) {
 }
 
 void write_record_header(const Board& board, const std::string& id) {
-  std::string line = id + " ";
+  console::Line line;
+  line << id << ' ';
   if (testState.avoidMode) {
-    line += "am " + san_text(board, testState.solutions.front());
+    line << "am " << san_text(board, testState.solutions.front());
   } else {
-    line += "bm";
-    for (Move move : testState.solutions) line += " " + san_text(board, move);
+    line << "bm";
+    for (Move move : testState.solutions) line << ' ' << san_text(board, move);
   }
-  console::writeLine(line);
 }
 
 void search_record(const Board& board, const std::string& id) {
@@ -199,7 +199,7 @@ void do_test(const char* fileName) {
 
 Move search_for_test(const Board& board, int plyLimit, int timeTarget, Statistics& stats,
                      const Move* excluded, int index) {
-  testState.solutionTime = -1;
+  testState.start_search();
   const Move move =
       controller->find_best_move(board, searchType, timeTarget, 0, plyLimit, 0, 0, stats,
                                  verbose != 0 ? kVerboseTalkLevel : 0, excluded, index);

@@ -102,12 +102,16 @@ void write_totals(std::ostream& out, const TestModeState& state) {
 }  // namespace
 
 void TestModeState::start_record() {
+  start_search();
+  history.clear();
+  history.reserve(InitialHistoryCapacity);
+}
+
+void TestModeState::start_search() {
   lastCountedDepth = -1;
   solutionTime = -1;
   solvedIterations = 0;
   solved = 0;
-  history.clear();
-  history.reserve(InitialHistoryCapacity);
 }
 
 void TestModeState::clear_totals() {
@@ -158,7 +162,7 @@ bool read_test_words(const char* args, TestWords& words) {
     if (word == "-v") {
       ++words.verbose;
     } else if (word == "-x") {
-      if (!read_switch_value(in, words.earlyExit)) return false;
+      if (!read_switch_value(in, words.earlyExit) || words.earlyExit < 1) return false;
     } else if (word == "-N") {
       if (!read_switch_value(in, words.searchesPerPosition) || words.searchesPerPosition < 1) {
         return false;

@@ -58,6 +58,9 @@ struct TestModeState {
 
   // Before the searches of a record.
   void start_record();
+  // Before each search: the early-exit count starts again, so a later search
+  // of the record is not stopped at its first pass; the history carries over.
+  void start_search();
   // Before the first record of a run.
   void clear_totals();
   bool is_solution(Move move) const;
@@ -84,8 +87,8 @@ struct TestWords {
 // Most searches of one record: search k leaves out the k moves found before.
 int max_searches_per_position();
 // Reads "FILE SECONDS [-v] [-x N] [-N N] [OUTFILE]"; false for a missing file
-// or time, an unknown switch or a bad number. "-N" is capped at
-// max_searches_per_position().
+// or time, an unknown switch or a bad number ("-x" and "-N" need at least 1).
+// "-N" is capped at max_searches_per_position().
 bool read_test_words(const char* args, TestWords& words);
 // Whether both paths name the same existing file (device and inode).
 bool same_file(const char* first, const char* second);

@@ -31,7 +31,10 @@ Input::PollResult Input::pollLine(std::string& line) {
   if (!endOfInput_) {
     pollfd request{fd_, POLLIN, 0};
     if (poll(&request, 1, 0) <= 0 || request.revents == 0) return PollResult::Nothing;
-    if (fill()) return extractLine(line) ? PollResult::Line : PollResult::Nothing;
+    if (fill()) {
+      arrived_ += readEnd_;
+      return extractLine(line) ? PollResult::Line : PollResult::Nothing;
+    }
   }
   if (fill_ == 0 || overlong_) return PollResult::EndOfInput;
   line = finishLine();

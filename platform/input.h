@@ -41,6 +41,13 @@ class Input {
 
   bool endOfInput() const { return endOfInput_; }
 
+  // Bytes read by the polls since the last call (for trace lines).
+  size_t takeArrived() {
+    size_t count = arrived_;
+    arrived_ = 0;
+    return count;
+  }
+
  private:
   // Fills the read buffer with one read(2); false at end of input.
   bool fill();
@@ -61,6 +68,7 @@ class Input {
   bool overlong_ = false;       // the current line is dropped up to its line feed
   bool skipNewline_ = false;    // the partial line was handed out already
   bool endOfInput_ = false;
+  size_t arrived_ = 0;
 };
 
 // The reader of file descriptor 0, made on first use.

@@ -184,8 +184,10 @@ int Search::search(int alpha, int beta, int ply, int depth, int flags) {
   n->ply = ply;
   n->depth = depth;
   n->splitPoint = nullptr;
+  ++callDepth_;
   const int value = search();
   node = caller;
+  if (--callDepth_ == 0) flushCounters();
   return value;
 }
 
@@ -228,18 +230,31 @@ int Search::search() {
 }
 
 void Search::countNode(int ply) {
+  ++pending_.nodes;
+  if (++pending_.batch >= kCounterBatch) flushCounters();
   RootSearch& top = *root;
-  if (top.nodeCounter++ >= timeCheckInterval) {
-    top.nodeCounter = 0;
-    // A stop already set (by a cutoff above a split point) stays set.
-    if (top.check_time(board, ply, 0, top.iteration)) {
-      terminated = 1;
-      if (controller->get_talk_level() == kTalkDebug)
-        console::writeLine("(debug) terminating, time up");
-      top.terminate_now();
-    }
+  // The shared counter and this thread's pending nodes together.
+  if (top.nodeCounter + pending_.batch < timeCheckInterval) return;
+  flushCounters();
+  top.nodeCounter = 0;
+  // A stop already set (by a cutoff above a split point) stays set.
+  if (top.check_time(board, ply, 0, top.iteration)) {
+    terminated = 1;
+    if (controller->get_talk_level() == kTalkDebug)
+      console::writeLine("(debug) terminating, time up");
+    top.terminate_now();
   }
-  ++top.stats->nodes;
+}
+
+void Search::flushCounters() {
+  Statistics& stats = *root->stats;
+  stats.nodes += pending_.nodes;
+  stats.qnodes += pending_.qnodes;
+  stats.generatedMoves += pending_.generatedMoves;
+  stats.hashSearches += pending_.hashSearches;
+  stats.hashHits += pending_.hashHits;
+  root->nodeCounter += pending_.batch;
+  pending_ = PendingCounters();
 }
 
 int Search::exactResult(NodeInfo* n, int value) {
@@ -253,7 +268,6 @@ int Search::exactResult(NodeInfo* n, int value) {
 
 bool Search::probeTable(NodeInfo* n, int repetitions, bool tablebaseRange, Move& hashMove,
                         int& value) {
-  Statistics& stats = *root->stats;
   const int ply = n->ply;
   Position_Info info;
   HashVerdict verdict;
@@ -261,8 +275,8 @@ bool Search::probeTable(NodeInfo* n, int repetitions, bool tablebaseRange, Move&
     std::lock_guard<std::mutex> guard(hashLock);
     verdict = probeHash(board.HashCode(repetitions), board, ply, n->depth, n->alpha, n->beta, info);
   }
-  ++stats.hashSearches;
-  if (verdict != HashVerdict::Miss) ++stats.hashHits;
+  ++pending_.hashSearches;
+  if (verdict != HashVerdict::Miss) ++pending_.hashHits;
   verdict = usableVerdict(verdict, info, n->flags & NodeInfo::VERIFY, tablebaseRange,
                           n->beta > n->alpha + 1);
   switch (verdict) {
@@ -399,7 +413,7 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
     if (IsNull(move)) break;
     if (HasFlag(move, Skip)) continue;
     if (Capture(move) == King) return false;
-    ++stats.generatedMoves;
+    ++pending_.generatedMoves;
     n->current = move;
     const int givesCheck = board.wouldCheck(move);
     int extension = moveDecision(n, n, givesCheck, ply, depth, move, false);
@@ -613,10 +627,10 @@ int Search::quiesce(int alpha, int beta, int ply, int depth) {
   n->best = NullMove;
   n->pvLength = 0;
   n->ply = ply;
-  RootSearch& top = *root;
-  ++top.stats->nodes;
-  ++top.stats->qnodes;
-  ++top.nodeCounter;
+  ++pending_.nodes;
+  ++pending_.qnodes;
+  if (++pending_.batch >= kCounterBatch) flushCounters();
+  ++callDepth_;
   int value;
   int repetitions = 0;
   if (ply >= kMaxPly - 1) {
@@ -632,6 +646,7 @@ int Search::quiesce(int alpha, int beta, int ply, int depth) {
     value = qsearch_check(ply, depth);
   }
   node = caller;
+  if (--callDepth_ == 0) flushCounters();
   return value;
 }
 
@@ -683,7 +698,7 @@ bool Search::delayedDeltaPrune(const NodeInfo* n, Move move, int standPat) {
 Search::QuietResult Search::quiescenceCaptures(NodeInfo* n, const QuiescenceFrame& frame) {
   Move_Generator generator(board, &root->context, n->ply, NullMove);
   int count = generator.GenerateCaptures(n->movesDone);
-  root->stats->generatedMoves += count;
+  pending_.generatedMoves += count;
   count = order_captures(board, n->movesDone, count, n->alpha, frame.standPat);
   for (int i = 0; i < count; ++i) {
     const Move move = n->movesDone[i];

@@ -190,7 +190,23 @@ class Search {
     int depth;
   };
 
+  // The busiest counters of the root's statistics and of the time check,
+  // kept per thread and added to the shared ones in batches, so that the
+  // threads do not write the same cache lines at every node. Everything is
+  // added when the outermost node search of this object returns.
+  struct PendingCounters {
+    uint64_t nodes = 0;
+    uint64_t qnodes = 0;
+    uint64_t generatedMoves = 0;
+    uint64_t hashSearches = 0;
+    uint64_t hashHits = 0;
+    int batch = 0;
+  };
+  static constexpr int kCounterBatch = 256;
+
   std::unique_ptr<ScoringCaches> caches_;
+  PendingCounters pending_;
+  int callDepth_ = 0;
 
  public:
   Search* master = nullptr;
@@ -217,6 +233,7 @@ class Search {
   // Steps of the node body; the bool ones return true when the node ends
   // there with value.
   void countNode(int ply);
+  void flushCounters();
   int exactResult(NodeInfo* n, int value);
   bool probeTable(NodeInfo* n, int repetitions, bool tablebaseRange, Move& hashMove, int& value);
   bool probeTablebase(NodeInfo* n, int repetitions, int& value);

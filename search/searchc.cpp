@@ -162,7 +162,12 @@ int SearchController::check_input(const Board& board) {
   platform::Input& input = platform::standardInput();
   std::string line;
   while (true) {
-    switch (input.pollLine(line)) {
+    const platform::Input::PollResult result = input.pollLine(line);
+    const size_t arrived = input.takeArrived();
+    if (arrived > 0 && talkLevel == DebugTalk) {
+      console::Line() << "(debug) got console input nchar=" << arrived;
+    }
+    switch (result) {
       case platform::Input::PollResult::Line:
         if (hand_over(line.c_str())) return 1;
         break;

@@ -83,6 +83,14 @@ TEST_F(PipeInput, LinesAfterTheFirstStayBufferedForTheNextCaller) {
   EXPECT_EQ(poll(), Result::Nothing);
 }
 
+TEST_F(PipeInput, PollsCountTheBytesThatArrived) {
+  send("time 100\no");
+  ASSERT_EQ(poll(), Result::Line);
+  EXPECT_EQ(input_->takeArrived(), 10u);
+  EXPECT_EQ(poll(), Result::Nothing);
+  EXPECT_EQ(input_->takeArrived(), 0u);
+}
+
 TEST_F(PipeInput, TakenPartialLineSwallowsItsLateLineFeed) {
   send("e2e4");
   EXPECT_EQ(poll(), Result::Nothing);

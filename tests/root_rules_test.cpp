@@ -178,6 +178,26 @@ TEST(StatisticsRecord, ClearKeepsTheDisplayValueAndTheLineIndex) {
   EXPECT_EQ(copy.displayValue, 77);
 }
 
+TEST(StatisticsRecord, TakesTheNodeCountersOfAThread) {
+  Statistics stats;
+  stats.nodes = 10;
+  NodeCounters counters;
+  counters.clear();
+  counters.nodes = 5;
+  counters.qnodes = 3;
+  counters.generatedMoves = 7;
+  counters.hashSearches = 2;
+  counters.hashHits = 1;
+  stats.take(counters);
+  stats.take(counters);
+  EXPECT_EQ(stats.nodes, 15u);
+  EXPECT_EQ(stats.qnodes, 3u);
+  EXPECT_EQ(stats.generatedMoves, 7u);
+  EXPECT_EQ(stats.hashSearches, 2u);
+  EXPECT_EQ(stats.hashHits, 1u);
+  EXPECT_EQ(counters.nodes, 0u);
+}
+
 TEST(StatisticsText, PrintoutAfterASearch) {
   Statistics stats;
   stats.elapsedTime = 100;

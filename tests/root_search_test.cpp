@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -245,6 +246,21 @@ TEST_F(RootSearchDriver, StoppedSearchChecksNothingMore) {
         return stop == 1 && receivedLines.empty() ? 0 : 1;
       });
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, TraceLinesAndStatisticsAtTalkLevelOne) {
+  Board board;
+  movegen_test::setPosition(board, MateInOne);
+  testing::internal::CaptureStdout();
+  controller->find_best_move(board, SearchController::FixedDepth, 0, 0, 3, 0, 0, stats, 1);
+  std::string output = testing::internal::GetCapturedStdout();
+  // The first pass of the first iteration always fails high.
+  std::string first = output.substr(0, output.find('\n'));
+  EXPECT_TRUE(std::regex_match(first, std::regex("1\t[0-9]+\\.[0-9]{2}\t[^\t]+!\t[^\t]+\t[0-9]+")))
+      << first;
+  EXPECT_NE(output.find("\tRa8#\t+Mate1\t"), std::string::npos) << output;
+  EXPECT_NE(output.find(" regular nodes, "), std::string::npos);
+  EXPECT_NE(output.find("extensions: "), std::string::npos);
 }
 
 TEST_F(RootSearchDriver, MateInOneStopsAtTheThirdIteration) {

@@ -73,6 +73,27 @@ class SearchNodeTest : public ::testing::Test {
   Statistics stats;
 };
 
+TEST_F(SearchNodeTest, FreshSearchObject) {
+  Search worker(controller.get());
+  EXPECT_TRUE(worker.ready());
+  EXPECT_EQ(worker.getNode(), &worker.nodeStack[0]);
+  EXPECT_EQ(worker.splitTop, &worker.splitStack[0]);
+  EXPECT_EQ(worker.thread, nullptr);
+  EXPECT_EQ(worker.master, &worker);
+  EXPECT_EQ(worker.root, search);
+  EXPECT_EQ(worker.terminated, 0);
+  const uint64_t hash = worker.board.HashCode();
+  EvalCacheEntry* entry = worker.scoringCaches().evalEntry(hash);
+  EXPECT_TRUE(IsNull(entry->move));
+  EXPECT_EQ(entry->score, kNoScore);
+  EXPECT_NE(entry->hash, hash);
+  *entry = EvalCacheEntry{hash, move("e2e4"), 40};
+  worker.clearHashTables();
+  EXPECT_TRUE(IsNull(entry->move));
+  EXPECT_EQ(entry->score, kNoScore);
+  EXPECT_NE(entry->hash, hash);
+}
+
 TEST_F(SearchNodeTest, ExtensionsAndTheirLimit) {
   setPosition("4k3/8/4P3/8/8/8/3N4/R3K3 w - - 0 1");
   Move knight = move("d2f3");
@@ -250,15 +271,19 @@ TEST_F(SearchNodeTest, NodeEntryClearsAStaleLine) {
   EXPECT_EQ(child.pvLength, 0);
 }
 
-// A stop set without the clock (a cutoff at a split point above) survives a
-// time check that finds no reason to stop.
+// A stop set without the clock (a cutoff at a split point above) survives
+// the time checks that find no reason to stop.
 TEST_F(SearchNodeTest, TimeCheckKeepsAStopSetElsewhere) {
   setPosition("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   search->terminated = 1;
-  search->nodeCounter = timeCheckInterval;
-  EXPECT_EQ(search->search(-100, 100, 2, 48, 0), -100);
-  EXPECT_EQ(stats.samples, 1u);  // the time check ran
+  timeCheckInterval = 1;
+  // Nodes reach the shared counter in batches: enough stopped nodes for
+  // several time checks.
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(search->search(-100, 100, 2, 48, 0), -100);
+  timeCheckInterval = InitialTimeCheckInterval;
+  EXPECT_GT(stats.samples, 1u);  // the time check ran
   EXPECT_EQ(search->terminated, 1);
+  EXPECT_EQ(stats.nodes, 2000u);
 }
 
 TEST_F(SearchNodeTest, DrawTest) {

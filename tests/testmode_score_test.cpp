@@ -222,6 +222,17 @@ TEST_F(TestModeCallbacks, OtherMoveResetsTheRun) {
   EXPECT_EQ(pass(solution, 7, 400), 1);
 }
 
+TEST_F(TestModeCallbacks, EachSearchCountsAgainAndKeepsTheHistory) {
+  testEarlyExit = 1;
+  EXPECT_EQ(pass(solution, 5, 300), 1);
+  testState.start_search();
+  EXPECT_EQ(testState.solved, 0);
+  // The first pass of the next search, at a lower depth, is counted afresh.
+  EXPECT_EQ(pass(solution, 1, 0), 0);
+  EXPECT_EQ(testState.solutionTime, 0);
+  EXPECT_EQ(testState.history.size(), 2u);
+}
+
 TEST_F(TestModeCallbacks, PassWithoutMoveIsNotRecorded) {
   pass(NullMove, 1, 5);
   EXPECT_TRUE(testState.history.empty());
@@ -230,7 +241,7 @@ TEST_F(TestModeCallbacks, PassWithoutMoveIsNotRecorded) {
 
 TEST_F(TestModeCallbacks, AvoidModeNeverStopsEarly) {
   testState.avoidMode = 1;
-  testEarlyExit = 0;
+  testEarlyExit = 1;
   EXPECT_EQ(pass(other, 1, 20), 0);
   EXPECT_EQ(testState.solutionTime, 20);
   pass(solution, 2, 30);
@@ -319,6 +330,7 @@ TEST(TestModeWords, Refused) {
       "suite.epd 5 -q",         // unknown switch
       "suite.epd 5 -x",         // switch without its value
       "suite.epd 5 -x many",
+      "suite.epd 5 -x 0",
       "suite.epd 5 -N 0",
       "suite.epd 5 -N -2",
   };

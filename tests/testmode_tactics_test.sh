@@ -2,8 +2,9 @@
 # The "test" command on the small tactical suite (mates in one and two, a
 # winning capture, en passant, an underpromotion, a move to avoid): result
 # lines, the solution-time table, the summary and "test complete"; then the
-# command's errors: bad words, a missing suite, bad records, an output file
-# that is the suite itself, output to a file, and "-N" searches.
+# command's errors: bad words, a missing suite, an overlong line, bad records,
+# an output file that is the suite itself or cannot be opened, output to a
+# file, and "-N" searches.
 #
 #   bash testmode_tactics_test.sh ENGINE BUILD_DIR
 engine="$1"
@@ -12,7 +13,9 @@ suite="$here/data/tactics.epd"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-run() { printf '%s\nquit\n' "$@" | "$engine" 2>"$work/err"; }
+# No "quit" after the command: read during the first search it would stop
+# that search. The engine ends at the end of its input.
+run() { printf '%s\n' "$@" | "$engine" 2>"$work/err"; }
 
 # The engine answers a bare "test" with "invalid command" once its
 # dispatcher knows the command.
@@ -68,6 +71,12 @@ check "missing suite" '^File not found, or bad format\.$' "$work/out"
 check "missing suite still completes" '^test complete$' "$work/out"
 absent "missing suite has no summary" '^correct : ' "$work/out"
 
+{ head -1 "$suite"; printf '6k1/5ppp/8/8/8/8/8/R5K1 w - - c0 "%0600d";\n' 0; } >"$work/long.epd"
+run "test $work/long.epd 1 -x 1" >"$work/out"
+check "overlong line" '^File not found, or bad format\.$' "$work/out"
+absent "overlong line ends the run without a summary" '^correct : ' "$work/out"
+check "overlong line still completes" '^test complete$' "$work/out"
+
 # ---- bad records are reported and the run goes on ----
 cat >"$work/bad.epd" <<'EOF'
 8/8/8/8/8/8/8/8 w - - bm Ka1; id "no kings";
@@ -98,6 +107,9 @@ run "test $suite 1 $work/link.epd" >"$work/out"
 [ "$(cksum <"$suite")" = "$before" ] || { echo "FAIL: the suite was overwritten via a link"; fail=1; }
 
 head -1 "$suite" >"$work/one.epd"
+run "test $work/one.epd 1 $work/no/such/dir/out.txt" >"$work/out"
+check "unopenable output file" '^cannot open output file ' "$work/out"
+absent "unopenable output file runs nothing" '^test complete$' "$work/out"
 run "test $work/one.epd 1 -x 1 $work/result.txt" >"$work/out"
 check "output file: test complete on the console" '^test complete$' "$work/out"
 absent "output file: no results on the console" '^result:' "$work/out"

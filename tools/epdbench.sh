@@ -24,7 +24,9 @@ if [[ ! -r "$suite" ]]; then
   exit 1
 fi
 
-output="$(printf 'test %s %s\nquit\n' "$suite" "$seconds" | "$engine")"
+# No "quit" behind the command: read during the first search it would stop
+# that search. The engine ends at the end of its input.
+output="$(printf 'test %s %s\n' "$suite" "$seconds" | "$engine")"
 summary="$(grep -E '^correct : [0-9]+/[0-9]+$' <<<"$output" || true)"
 if [[ -z "$summary" ]]; then
   echo "no summary from the test run" >&2
@@ -32,6 +34,7 @@ if [[ -z "$summary" ]]; then
   exit 1
 fi
 solved="${summary#correct : }"
-grep -E '\*\* error$' -B1 <<<"$output" | grep -E '^"' || true
+missed="$(grep -E '\*\* error$' -B1 <<<"$output" | grep -E '^"' | cut -d' ' -f1 | tr '\n' ' ' || true)"
+[[ -n "$missed" ]] && echo "not solved: $missed"
 grep -E 'to solution' <<<"$output" || true
 echo "solved ${solved%/*} of ${solved#*/} positions at ${seconds} s each ($(basename "$suite"))"
