@@ -20,9 +20,11 @@
 
 namespace root_rules {
 
+// Without a score yet (-10000) a narrow window would only return its own
+// bound, a mate score that the first thinking line would show: search it open.
 Window::Window(int around)
     : alpha(std::max(around - AspirationWidth, -kMateScore)),
-      beta(std::min(around + AspirationWidth, kMateScore)) {}
+      beta(around == -kMateScore ? kMateScore : std::min(around + AspirationWidth, kMateScore)) {}
 
 bool Window::widen(int value) {
   if (value >= beta && beta < kMateScore) {
@@ -152,7 +154,6 @@ Move RootSearch::findBestMove(int type, int64_t target, int64_t extra, int limit
     iterate();
     rootMoveGenerator = nullptr;
   }
-  collect_counters();
   stats->endOfGame = stats->state != NoState;
   apply_resign_rule();
   if (talk == TraceTalk) print_statistics(*stats, evaluation_counters());
@@ -173,7 +174,6 @@ void RootSearch::set_limits(int type, int64_t target, int64_t extra, int limit, 
   stats->clear();
   background = isBackground;
   node = &nodeStack[0];
-  for (NodeCounters& counts : threadCounters) counts.clear();
   clear_evaluation_counters();
   nullMoveReduction = options.search.null_depth_reduction * kPly;
 }
@@ -471,8 +471,8 @@ void RootSearch::print_current_move(Move move, int number) {
   line << "info currmove " << uci_text(move) << " currmovenumber " << number;
   const int64_t elapsed = stats->elapsedTime;
   if (elapsed >= NpsAfter) {
-    const uint64_t nodes = nodes_so_far();
-    line << " nps " << nodes * 100 / static_cast<uint64_t>(elapsed) << " nodes " << nodes;
+    line << " nps " << stats->nodes * 100 / static_cast<uint64_t>(elapsed) << " nodes "
+         << stats->nodes;
   }
   line << " hashfull " << hashfull(*stats);
 }
@@ -495,20 +495,7 @@ int Search::update_root_move(const Board& position, NodeInfo* rootNode, NodeInfo
   return 1;
 }
 
-void RootSearch::collect_counters() {
-  const int threads = controller->getThreadPool()->count();
-  for (int i = 0; i < threads; ++i) stats->take(threadCounters[i]);
-}
-
-uint64_t RootSearch::nodes_so_far() const {
-  uint64_t nodes = stats->nodes;
-  const int threads = controller->getThreadPool()->count();
-  for (int i = 0; i < threads; ++i) nodes += threadCounters[i].nodes;
-  return nodes;
-}
-
 void RootSearch::update_stats(int value, int alpha, int, int index) {
-  collect_counters();
   stats->elapsedTime = platform::centiseconds() - startTime;
   stats->pvIndex = index;
   stats->depth = iteration + 1;
@@ -682,13 +669,12 @@ bool RootSearch::clock_decisions(int64_t elapsed, int iter) {
 }
 
 void RootSearch::print_progress(int64_t now) {
-  const uint64_t nodes = nodes_so_far();
   console::Line line;
   line << "info";
   const int64_t elapsed = stats->elapsedTime;
   if (elapsed > ProgressNpsAfter) {
-    line << " nps " << static_cast<uint32_t>(nodes * 100 / static_cast<uint64_t>(elapsed));
+    line << " nps " << static_cast<uint32_t>(stats->nodes * 100 / static_cast<uint64_t>(elapsed));
   }
-  line << " nodes " << nodes << " hashfull " << hashfull(*stats);
+  line << " nodes " << stats->nodes << " hashfull " << hashfull(*stats);
   lastInfoTime = now;
 }

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 
-#include "frontend/options.h"
 #include "search/history.h"
 #include "search/relaxed.h"
 #include "search/search.h"
@@ -39,7 +38,8 @@ inline constexpr int IntervalDivisor = 36;
 
 // The aspiration window of one principal-variation line and its re-search
 // rules: a fail high opens the window upward, a fail low downward, and a
-// fail low after a fail high opens it fully.
+// fail low after a fail high opens it fully. The first pass, without a
+// score to centre on, gets the full window.
 struct Window {
   explicit Window(int around);
   // Widens the window after a pass that returned value; false when the pass
@@ -116,11 +116,6 @@ class RootSearch : public Search {
   // History update of the quiet moves searched at a node.
   void update_history(NodeInfo* n, Move best, int cutoff, int depth, ColorType side);
 
-  // The node counters of the search running on a thread (thread index).
-  NodeCounters& counters(int threadIndex) { return threadCounters[threadIndex]; }
-  // Nodes of all threads so far, also those not yet added to the statistics.
-  uint64_t nodes_so_far() const;
-
   // Shared with the node search and the worker threads.
   Statistics* stats = nullptr;
   Relaxed<int> nodeCounter = 0;
@@ -169,8 +164,6 @@ class RootSearch : public Search {
   int no_move_score(bool inCheck, int alpha, int beta);
   void print_current_move(Move move, int number);
 
-  // Adds every thread's node counters into the statistics (main thread).
-  void collect_counters();
   void update_stats(int value, int alpha, int beta, int index);
   size_t write_best_line(Board& position, const NodeInfo* rootNode);
   bool line_ends_in_draw(const Board& position) const;
@@ -201,5 +194,4 @@ class RootSearch : public Search {
   int rootState = NoState;
   Root_Move_Generator* rootMoveGenerator = nullptr;
   std::mutex historyLock;
-  NodeCounters threadCounters[kMaxSearchThreads];
 };

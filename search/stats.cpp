@@ -45,28 +45,6 @@ void Statistics::clear() {
   for (Move& move : bestLine) move = NullMove;
 }
 
-void NodeCounters::clear() {
-  nodes = 0;
-  qnodes = 0;
-  generatedMoves = 0;
-  hashSearches = 0;
-  hashHits = 0;
-  timeCheckNodes = 0;
-}
-
-void Statistics::take(NodeCounters& counters) {
-  nodes += counters.nodes.load();
-  qnodes += counters.qnodes.load();
-  generatedMoves += counters.generatedMoves.load();
-  hashSearches += counters.hashSearches.load();
-  hashHits += counters.hashHits.load();
-  counters.nodes = 0;
-  counters.qnodes = 0;
-  counters.generatedMoves = 0;
-  counters.hashSearches = 0;
-  counters.hashHits = 0;
-}
-
 void format_nps(const Statistics& stats, char* buffer, size_t size) {
   constexpr double Thousand = 1000.0;
   float nodes = static_cast<float>(static_cast<uint64_t>(stats.nodes));

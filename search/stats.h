@@ -13,22 +13,6 @@
 
 struct ScoringCounters;
 
-// The counters that every node of every thread advances, kept apart per
-// search thread, a cache line each, so that threads do not write one shared
-// line at every node. The root search adds them into its Statistics when it
-// reports a pass and at the end of the search.
-struct alignas(64) NodeCounters {
-  void clear();
-
-  Relaxed<uint64_t> nodes;
-  Relaxed<uint64_t> qnodes;
-  Relaxed<uint64_t> generatedMoves;
-  Relaxed<uint64_t> hashSearches;
-  Relaxed<uint64_t> hashHits;
-  // Nodes of this thread not yet added to the shared time-check counter.
-  Relaxed<int> timeCheckNodes;
-};
-
 // Outcome of a search, as seen at the root.
 enum StateType { NoState = 0, Checkmate = 3, Stalemate = 4, Draw = 5, Resigns = 6 };
 
@@ -40,8 +24,6 @@ struct Statistics {
   Statistics();
   // Zeroes result and counters; the display value and the line index stay.
   void clear();
-  // Adds a thread's node counters into this record and zeroes them.
-  void take(NodeCounters& counters);
 
   Relaxed<int> state;
   Relaxed<int> value;

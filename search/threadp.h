@@ -57,8 +57,8 @@ class ThreadInfo {
   // just made done() true.
   void wakeUp() { workersLeft_.notify_one(); }
 
-  // Read by other threads without a lock (idle test, thread usage);
-  // changed under the pool lock once the pool is built.
+  // Read by other threads without a lock (idle test, thread usage). Idle
+  // and busy change under the pool lock; a master marks its own wait.
   std::atomic<int> state{Idle};
   Search* work;                   // the RootSearch for thread 0
   NodeInfo* splitNode = nullptr;  // node of the split point it works at

@@ -95,6 +95,7 @@ for ((i = 1; i <= jobs; i++)); do
     echo "---- end of the polyglot log ----"
   fi
   ponder_report "$name"
+  [ -n "$stand_in" ] || match_check_exited "$name" "$MATCH_WORK/$name/engine/tovrel"
 done
 
 elapsed=$((SECONDS - started))

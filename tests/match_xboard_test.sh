@@ -50,7 +50,9 @@ match_wait
 for ((i = 1; i <= jobs; i++)); do
   name=xboard$i
   match_check "$name" "$games"
-  [ -n "$stand_in" ] || match_check_record "$name" "$games" "$MATCH_WORK/$name/engine/games.pgn"
+  [ -n "$stand_in" ] && continue
+  match_check_exited "$name" "$MATCH_WORK/$name/engine/tovrel"
+  match_check_record "$name" "$games" "$MATCH_WORK/$name/engine/games.pgn"
 done
 
 elapsed=$((SECONDS - started))

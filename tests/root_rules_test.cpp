@@ -17,12 +17,22 @@ using root_rules::Window;
 TEST(AspirationWindow, FirstWindowLiesAroundThePreviousScore) {
   const struct {
     int around, alpha, beta;
-  } cases[] = {{-10000, -10000, -9968}, {0, -32, 32}, {100, 68, 132}, {9990, 9958, 10000}};
+  } cases[] = {{-10000, -10000, 10000},
+               {-9990, -10000, -9958},
+               {0, -32, 32},
+               {100, 68, 132},
+               {9990, 9958, 10000}};
   for (const auto& c : cases) {
     Window window(c.around);
     EXPECT_EQ(window.alpha, c.alpha) << c.around;
     EXPECT_EQ(window.beta, c.beta) << c.around;
   }
+}
+
+TEST(AspirationWindow, FirstPassWithoutAScoreIsNotReSearched) {
+  Window window(-10000);
+  EXPECT_FALSE(window.widen(37));
+  EXPECT_FALSE(window.widen(-9999));
 }
 
 TEST(AspirationWindow, PassInsideTheWindowStands) {
@@ -38,10 +48,10 @@ TEST(AspirationWindow, FailHighOpensTheWindowUpward) {
   EXPECT_EQ(window.alpha, 40);
   EXPECT_EQ(window.beta, 10000);
   EXPECT_EQ(window.failHighs, 1);
-  Window first(-10000);
-  ASSERT_TRUE(first.widen(9990));
-  EXPECT_EQ(first.alpha, 9936);
-  EXPECT_EQ(first.beta, 10000);
+  Window high(9950);
+  ASSERT_TRUE(high.widen(9990));
+  EXPECT_EQ(high.alpha, 9936);
+  EXPECT_EQ(high.beta, 10000);
 }
 
 TEST(AspirationWindow, FailLowOpensTheWindowDownward) {
@@ -176,26 +186,6 @@ TEST(StatisticsRecord, ClearKeepsTheDisplayValueAndTheLineIndex) {
   EXPECT_STREQ(stats.bestLineImage, "");
   Statistics copy = stats;
   EXPECT_EQ(copy.displayValue, 77);
-}
-
-TEST(StatisticsRecord, TakesTheNodeCountersOfAThread) {
-  Statistics stats;
-  stats.nodes = 10;
-  NodeCounters counters;
-  counters.clear();
-  counters.nodes = 5;
-  counters.qnodes = 3;
-  counters.generatedMoves = 7;
-  counters.hashSearches = 2;
-  counters.hashHits = 1;
-  stats.take(counters);
-  stats.take(counters);
-  EXPECT_EQ(stats.nodes, 15u);
-  EXPECT_EQ(stats.qnodes, 3u);
-  EXPECT_EQ(stats.generatedMoves, 7u);
-  EXPECT_EQ(stats.hashSearches, 2u);
-  EXPECT_EQ(stats.hashHits, 1u);
-  EXPECT_EQ(counters.nodes, 0u);
 }
 
 TEST(StatisticsText, PrintoutAfterASearch) {

@@ -248,19 +248,26 @@ TEST_F(RootSearchDriver, StoppedSearchChecksNothingMore) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(RootSearchDriver, TraceLinesAndStatisticsAtTalkLevelOne) {
+std::string talking_search(SearchController* controller, const char* fen, int plies,
+                           Statistics& stats) {
   Board board;
-  movegen_test::setPosition(board, MateInOne);
+  movegen_test::setPosition(board, fen);
   testing::internal::CaptureStdout();
-  controller->find_best_move(board, SearchController::FixedDepth, 0, 0, 3, 0, 0, stats, 1);
-  std::string output = testing::internal::GetCapturedStdout();
-  // The first pass of the first iteration always fails high.
+  controller->find_best_move(board, SearchController::FixedDepth, 0, 0, plies, 0, 0, stats, 1);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(RootSearchDriver, TraceLinesAndStatisticsAtTalkLevelOne) {
+  std::string output = talking_search(controller, Middlegame, 3, stats);
+  // The first pass searches the full window: no bound, no mate score shown.
   std::string first = output.substr(0, output.find('\n'));
-  EXPECT_TRUE(std::regex_match(first, std::regex("1\t[0-9]+\\.[0-9]{2}\t[^\t]+!\t[^\t]+\t[0-9]+")))
+  EXPECT_TRUE(std::regex_match(first, std::regex("1\t[0-9]+\\.[0-9]{2}\t[^\t!]+\t[^\t]+\t[0-9]+")))
       << first;
-  EXPECT_NE(output.find("\tRa8#\t+Mate1\t"), std::string::npos) << output;
+  EXPECT_EQ(first.find("Mate"), std::string::npos) << first;
   EXPECT_NE(output.find(" regular nodes, "), std::string::npos);
   EXPECT_NE(output.find("extensions: "), std::string::npos);
+  output = talking_search(controller, MateInOne, 3, stats);
+  EXPECT_NE(output.find("\tRa8#\t+Mate1\t"), std::string::npos) << output;
 }
 
 TEST_F(RootSearchDriver, MateInOneStopsAtTheThirdIteration) {

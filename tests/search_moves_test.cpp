@@ -73,6 +73,27 @@ class SearchNodeTest : public ::testing::Test {
   Statistics stats;
 };
 
+TEST_F(SearchNodeTest, FreshSearchObject) {
+  Search worker(controller.get());
+  EXPECT_TRUE(worker.ready());
+  EXPECT_EQ(worker.getNode(), &worker.nodeStack[0]);
+  EXPECT_EQ(worker.splitTop, &worker.splitStack[0]);
+  EXPECT_EQ(worker.thread, nullptr);
+  EXPECT_EQ(worker.master, &worker);
+  EXPECT_EQ(worker.root, search);
+  EXPECT_EQ(worker.terminated, 0);
+  const uint64_t hash = worker.board.HashCode();
+  EvalCacheEntry* entry = worker.scoringCaches().evalEntry(hash);
+  EXPECT_TRUE(IsNull(entry->move));
+  EXPECT_EQ(entry->score, kNoScore);
+  EXPECT_NE(entry->hash, hash);
+  *entry = EvalCacheEntry{hash, move("e2e4"), 40};
+  worker.clearHashTables();
+  EXPECT_TRUE(IsNull(entry->move));
+  EXPECT_EQ(entry->score, kNoScore);
+  EXPECT_NE(entry->hash, hash);
+}
+
 TEST_F(SearchNodeTest, ExtensionsAndTheirLimit) {
   setPosition("4k3/8/4P3/8/8/8/3N4/R3K3 w - - 0 1");
   Move knight = move("d2f3");

@@ -7,7 +7,7 @@
 MATCH_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Time control of every game: MATCH_MPS moves in MATCH_TC (xboard -tc text).
-MATCH_TC=${MATCH_TC:-0:15}
+MATCH_TC=${MATCH_TC:-0:20}
 MATCH_MPS=${MATCH_MPS:-40}
 # Games still undecided after this many moves are adjudicated a draw, which
 # bounds the length of a match.
@@ -145,6 +145,31 @@ match_wait() {
   wait
 }
 
+# Prints the ids of the running processes whose program is the file $1.
+match_processes_of() {
+  local exe pid
+  for exe in /proc/[0-9]*/exe; do
+    [ "$(readlink "$exe" 2>/dev/null)" = "$1" ] || continue
+    pid=${exe#/proc/}
+    echo "${pid%/exe}"
+  done
+}
+
+# match_check_exited NAME PROGRAM: no copy of PROGRAM outlives match NAME (an
+# engine that ignores "quit" would hang a GUI); leftovers are stopped.
+match_check_exited() {
+  local pids waited
+  for ((waited = 0; waited < 10; waited++)); do
+    pids=$(match_processes_of "$2")
+    [ -n "$pids" ] || return 0
+    sleep 1
+  done
+  match_fail "$1: the engine still runs 10 s after the match ended (process ${pids//$'\n'/ })"
+  # shellcheck disable=SC2086
+  kill -9 $pids 2>/dev/null
+  return 1
+}
+
 match_fail() {
   echo "FAIL: $*"
   MATCH_FAILURES=$((MATCH_FAILURES + 1))
@@ -279,22 +304,28 @@ match_check_record() {
     echo "$count" | head -n 20
     return 1
   fi
-  if [ "$count" != "$games" ]; then
-    match_fail "$name: the engine's games file holds ${count:-no} games, $games expected"
-    return 1
-  fi
   match_moves "$dir/xboard.pgn" >"$dir/xboard.moves"
   match_moves "$file" >"$dir/engine.moves"
-  if ! diff "$dir/xboard.moves" "$dir/engine.moves" >"$dir/moves.diff"; then
-    match_fail "$name: the engine's games file differs from xboard's record (< xboard, > engine):"
-    cut -c 1-300 "$dir/moves.diff" | head -n 20
-    return 1
+  if [ "$count" != "$games" ]; then
+    match_fail "$name: the engine's games file holds ${count:-no} games, $games expected"
+  elif ! cmp -s "$dir/xboard.moves" "$dir/engine.moves"; then
+    match_fail "$name: the engine's games file differs from xboard's record"
+  else
+    echo "  $name: the engine's games file holds all $games games, as xboard saw them"
+    return 0
   fi
-  echo "  $name: the engine's games file holds all $games games, as xboard saw them"
+  echo "  results and moves of the games as xboard (<) and the engine (>) saved them:"
+  diff "$dir/xboard.moves" "$dir/engine.moves" | cut -c 1-200 | head -n 20
+  return 1
 }
 
-# One line per game: result and the moves in SAN, as pgn-extract writes them.
+# One line per game: the engine's colour (the player named Tovrel), the result
+# and the moves in SAN, as pgn-extract writes them.
 match_moves() {
   "$PGN_EXTRACT" -s -C -N -V --nochecks -w 100000 -7 "$1" 2>/dev/null |
-    awk '/^\[Result / { result = $2 } /^[^[]/ && NF { print result, $0 }'
+    awk '
+      /^\[White / { side = /Tovrel/ ? "Tovrel White" : "" }
+      /^\[Black / { if (/Tovrel/) side = side ? "Tovrel both sides" : "Tovrel Black" }
+      /^\[Result / { result = $2; gsub(/[]"]/, "", result) }
+      /^[^[]/ && NF { print (side ? side : "no Tovrel") ", " result ": " $0 }'
 }
