@@ -121,6 +121,20 @@ if command -v pgn-extract >/dev/null || [ -x /usr/games/pgn-extract ]; then
   [ ! -s "$WORK/pgnerr.txt" ] || { cat "$WORK/pgnerr.txt"; fail "pgn-extract reports errors"; }
 fi
 
+# "result" and "quit" that arrive while the engine thinks: the game is still
+# stored.
+rm -f "$pgn"
+run_script "xboard
+protover 2
+new
+st 30
+usermove e2e4
+result 0-1 {White resigns}
+quit"
+expect_status 0
+grep -qxF '[Result "0-1"]' "$pgn" || fail "game ended during a search not stored"
+grep -q '^1\. e4 ' "$pgn" || { cat "$pgn"; fail "movetext of the game ended during a search"; }
+
 rm -f "$pgn" "$WORK/tovrel.log"
 printf 'store_games=false\nlog.enabled=false\n' >"$WORK/tovrel.rc"
 run_script "new
