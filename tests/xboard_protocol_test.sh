@@ -131,3 +131,18 @@ quit"
 expect_status 0
 [ ! -e "$pgn" ] || fail "games.pgn written with store_games=false"
 [ ! -e "$WORK/tovrel.log" ] || fail "log written with log.enabled=false"
+
+# "eval": the static score of a position file; a missing file or a bad
+# position is reported.
+echo "4k3/8/8/8/8/8/8/4K2R w K -" >"$WORK/rook.fen"
+echo "4k3/8/8/8/8/8/8/4K3 w - -" >"$WORK/kings.fen"
+echo "8/8/8/8/8/8/8/8 w - -" >"$WORK/empty.fen"
+run_script "eval $WORK/rook.fen
+eval $WORK/missing.fen
+eval $WORK/empty.fen
+eval $WORK/kings.fen
+eval"
+expect_match '^score = +\+[1-9][0-9]*\.[0-9][0-9]$'
+[ "$(grep -c '^File not found, or bad format\.$' "$OUT")" -eq 3 ] || fail "eval errors"
+expect_line "position evaluates to draw (statically)"
+expect_line "score =  +0.00"
