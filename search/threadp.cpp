@@ -59,6 +59,13 @@ ThreadPool::ThreadPool(SearchController* controller, int count)
   threads_[0]->state = ThreadInfo::Busy;
   for (int i = 1; i < count_; ++i) {
     Search* search = new Search(controller);
+    // A search without its caches (it has said so) must never be handed a
+    // split point: the pool keeps only the threads built before it.
+    if (!search->ready()) {
+      delete search;
+      count_ = i;
+      break;
+    }
     threads_[i] = new ThreadInfo(i, this, search, searchAtSplitPoint);
     search->thread = threads_[i];
   }

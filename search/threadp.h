@@ -81,7 +81,8 @@ class ThreadInfo {
 // and the time check's thread-usage sample.
 class ThreadPool {
  public:
-  // Builds count threads (clamped to 1..kMaxSearchThreads). Creates the
+  // Builds count threads (clamped to 1..kMaxSearchThreads; fewer when a
+  // worker's search cannot get its caches). Creates the
   // RootSearch for thread 0 first, then a Search for every worker.
   ThreadPool(SearchController* controller, int count);
   ThreadPool(const ThreadPool&) = delete;

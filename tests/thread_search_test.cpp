@@ -3,14 +3,19 @@
 // and destroyed again and again.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "board/board.h"
 #include "board/chess.h"
 #include "eval/bitprobe.h"
+#include "eval/evalcache.h"
 #include "frontend/options.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
@@ -182,6 +187,38 @@ TEST(ThreadPoolTest, BuildsTheThreadCountWithinItsLimits) {
     EXPECT_EQ(pool->checkAvailable(), c.built > 1 ? 1 : 0);
     EXPECT_EQ(pool->thread(0)->work, static_cast<Search*>(rig.controller().getRootSearch()));
   }
+}
+
+// Runs in a child process: the address space is capped a little above what
+// the root search needs, so the first worker's evaluation caches cannot be
+// had. Exits 0 when the pool kept the main thread alone.
+[[noreturn]] void buildPoolWithoutRoomForWorkers() {
+  initEngine();
+  options.search.ncpus = 4;
+  options.search.hash_table_size = 0;
+  constexpr size_t kCacheBytes = ScoringCaches::kPawnEntries * sizeof(PawnHashEntry) +
+                                 ScoringCaches::kKingCoverEntries * sizeof(KingCoverHashEntry) +
+                                 ScoringCaches::kKingPawnEntries * sizeof(KingPawnHashEntry) +
+                                 ScoringCaches::kEvalEntries * sizeof(EvalCacheEntry);
+  unsigned long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::_Exit(2);
+  std::fclose(statm);
+  const size_t used = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const rlimit limit{used + sizeof(RootSearch) + sizeof(Search) + kCacheBytes * 3 / 2,
+                     RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  SearchController controller;
+  const bool alone =
+      controller.getThreadPool()->count() == 1 && controller.getRootSearch()->ready();
+  std::_Exit(alone ? 0 : 1);
+}
+
+TEST(ThreadPoolTest, WorkerWithoutCachesIsNeverBuilt) {
+  // A fresh process: memory freed by earlier tests would be reused in a
+  // forked child and defeat the cap.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(buildPoolWithoutRoomForWorkers(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
