@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
   const uint64_t nodes =
       divided ? divide(board, static_cast<int>(depth)) : perft(board, static_cast<int>(depth));
   const int64_t elapsed = platform::milliseconds() - started;
+  // Below a millisecond there is no rate to tell.
   const uint64_t rate =
-      elapsed > 0 ? nodes * MillisecondsPerSecond / static_cast<uint64_t>(elapsed) : nodes;
+      elapsed > 0 ? nodes * MillisecondsPerSecond / static_cast<uint64_t>(elapsed) : 0;
   console::Line() << "nodes " << nodes;
   console::Line() << "time " << elapsed << " ms, " << rate << " nodes/s";
   return 0;
