@@ -35,10 +35,6 @@ constexpr int kFiftyMoveHalfMoves = 100;
 constexpr int kResignGuardTime = 2000;
 constexpr int kKibitzMinTarget = 300;
 constexpr int kTextSize = 128;
-constexpr int kStateCheckmate = 3;
-constexpr int kStateStalemate = 4;
-constexpr int kStateDraw = 5;
-constexpr int kStateResign = 6;
 
 int search_talk_level() {
   if (verbose && !uciMode) return 1;
@@ -105,14 +101,14 @@ void detect_game_end(const Board& after, ColorType side, Statistics& stats) {
     } else {
       end_game("0-1", "0-1 {Black mates}");
     }
-  } else if (stats.state == kStateCheckmate) {
+  } else if (stats.state == Checkmate) {
     trace("state = Checkmate");
     if (side == White) {
       end_game("0-1", "0-1 {Black mates}");
     } else {
       end_game("1-0", "1-0 {White mates}");
     }
-  } else if (stats.state == kStateStalemate) {
+  } else if (stats.state == Stalemate) {
     end_game("1/2-1/2 {stalemate}", "1/2-1/2 {Stalemate}");
   } else if (after.state.moveCount >= kFiftyMoveHalfMoves) {
     end_game("1/2-1/2 {50 move draw}", "1/2-1/2 {50 move rule}");
@@ -122,10 +118,10 @@ void detect_game_end(const Board& after, ColorType side, Statistics& stats) {
     trace("material draw");
   } else if (after.rep_count() == 2) {
     end_game("1/2-1/2 {repetition}", "1/2-1/2 {Repetition}");
-  } else if (stats.state == kStateDraw) {
+  } else if (stats.state == Draw) {
     trace("opponent didn't claim repetition?");
     console::writeLine("1/2-1/2 {Repetition}");
-  } else if (stats.state == kStateResign) {
+  } else if (stats.state == Resigns) {
     if (increment == 0 && opponentTime < kResignGuardTime) {
       gameEnd = 0;
       stats.endOfGame = 0;
@@ -161,6 +157,9 @@ int clock_time_target() {
                          doTrace);
 }
 
+namespace {
+
+// The final result line(s) of a search in the active protocol's form.
 void final_search_output(const Statistics& stats) {
   if (verbose) {
     if (uciMode && stats.elapsedTime != 0) uci_post(stats);
@@ -168,6 +167,8 @@ void final_search_output(const Statistics& stats) {
     console::writeLine(thinking_line(stats));
   }
 }
+
+}  // namespace
 
 Move search(SearchController* ctl, Board& board, Statistics& stats) {
   lastStats.clear();
@@ -236,6 +237,9 @@ void send_move(Board& board, Move move, const Statistics& stats) {
   detect_game_end(board, side, lastStats);
 }
 
+namespace {
+
+// The PGN text of the current game: its tags and moves.
 std::string game_pgn_text() {
   PgnHeaders headers;
   if (ecoClassifier != nullptr) {
@@ -261,6 +265,8 @@ std::string game_pgn_text() {
   store_pgn(text, *gameMoves, computerPlaysWhite != 0, theLog->result(), headers);
   return text.str();
 }
+
+}  // namespace
 
 void save_game() {
   if (uciMode) return;

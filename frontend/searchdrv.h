@@ -4,8 +4,6 @@
 // detects the end of the game, and appends finished games to the games file.
 // Used by the dispatcher, the UCI handlers and pondering (main thread).
 
-#include <string>
-
 #include "board/board.h"
 #include "board/chess.h"
 #include "search/stats.h"
@@ -22,7 +20,3 @@ void save_game();
 int calc_extra_time();
 // The time target of a search on the clock for the active protocol.
 int clock_time_target();
-// The final result line(s) of a search in the active protocol's form.
-void final_search_output(const Statistics& stats);
-// The PGN text of the current game (tags and moves), as save_game writes it.
-std::string game_pgn_text();

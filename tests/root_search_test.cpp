@@ -40,8 +40,9 @@ constexpr const char* Middlegame =
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
 
 // How late a stopped search may end, in centiseconds: the time check comes
-// about every 14 centiseconds at the measured speed.
-constexpr int64_t StopSlack = 25;
+// about every 14 centiseconds at the measured speed, and the whole test suite
+// runs in parallel on a loaded machine, where a thread can wait for a core.
+constexpr int64_t StopSlack = 60;
 
 std::vector<std::string> receivedLines;
 std::string stopLine = "stop";

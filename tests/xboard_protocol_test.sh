@@ -121,6 +121,20 @@ if command -v pgn-extract >/dev/null || [ -x /usr/games/pgn-extract ]; then
   [ ! -s "$WORK/pgnerr.txt" ] || { cat "$WORK/pgnerr.txt"; fail "pgn-extract reports errors"; }
 fi
 
+# "result" and "quit" that arrive while the engine thinks: the game is still
+# stored.
+rm -f "$pgn"
+run_script "xboard
+protover 2
+new
+st 30
+usermove e2e4
+result 0-1 {White resigns}
+quit"
+expect_status 0
+grep -qxF '[Result "0-1"]' "$pgn" || fail "game ended during a search not stored"
+grep -q '^1\. e4 ' "$pgn" || { cat "$pgn"; fail "movetext of the game ended during a search"; }
+
 rm -f "$pgn" "$WORK/tovrel.log"
 printf 'store_games=false\nlog.enabled=false\n' >"$WORK/tovrel.rc"
 run_script "new
@@ -131,3 +145,18 @@ quit"
 expect_status 0
 [ ! -e "$pgn" ] || fail "games.pgn written with store_games=false"
 [ ! -e "$WORK/tovrel.log" ] || fail "log written with log.enabled=false"
+
+# "eval": the static score of a position file; a missing file or a bad
+# position is reported.
+echo "4k3/8/8/8/8/8/8/4K2R w K -" >"$WORK/rook.fen"
+echo "4k3/8/8/8/8/8/8/4K3 w - -" >"$WORK/kings.fen"
+echo "8/8/8/8/8/8/8/8 w - -" >"$WORK/empty.fen"
+run_script "eval $WORK/rook.fen
+eval $WORK/missing.fen
+eval $WORK/empty.fen
+eval $WORK/kings.fen
+eval"
+expect_match '^score = +\+[1-9][0-9]*\.[0-9][0-9]$'
+[ "$(grep -c '^File not found, or bad format\.$' "$OUT")" -eq 3 ] || fail "eval errors"
+expect_line "position evaluates to draw (statically)"
+expect_line "score =  +0.00"

@@ -50,8 +50,10 @@ expect_order() {
 start_engine() {
   : >"$OUT"
   coproc ENG { exec "$ENGINE" "$@" 2>"$WORK/err.txt"; }
-  ENG_IN=${ENG[1]}
-  ENG_OUT=${ENG[0]}
+  # Own copies of the pipes: bash drops the coprocess's when it ends.
+  ENGINE_PID=$ENG_PID
+  exec {ENG_IN}>&"${ENG[1]}" {ENG_OUT}<&"${ENG[0]}"
+  eval "exec ${ENG[1]}>&- ${ENG[0]}<&-"
 }
 
 send() { printf '%s\n' "$1" >&"$ENG_IN"; }
@@ -85,13 +87,19 @@ expect_silence() {
 
 close_input() { exec {ENG_IN}>&-; }
 
-# Waits at most SECONDS (default 30) for the engine to end; sets $STATUS.
+# Reads the engine's output to its end, at most SECONDS (default 30), and
+# waits for it; sets $STATUS.
 wait_engine() {
-  local pid=$ENG_PID line
+  local pid=$ENGINE_PID line
   local limit=${1:-30} start=$SECONDS
-  while kill -0 "$pid" 2>/dev/null; do
+  while :; do
     [ $((SECONDS - start)) -lt "$limit" ] || { kill "$pid"; fail "engine did not end"; }
-    while IFS= read -r -t 1 line <&"$ENG_OUT"; do printf '%s\n' "$line" >>"$OUT"; done
+    local rc=0
+    IFS= read -r -t 1 line <&"$ENG_OUT" || rc=$?
+    case $rc in
+      0) printf '%s\n' "$line" >>"$OUT" ;;
+      1) break ;;
+    esac
   done
   set +e
   wait "$pid"
