@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "board/notation.h"
@@ -349,11 +348,8 @@ TEST_F(SearchNodeTest, EndOfNodeStoresTheMateDistanceAndTheBounds) {
   EXPECT_TRUE(IsNull(search->context.first_killer(4)));
   EXPECT_GT(search->context.success(White, A1, A8), 0);
   Position_Info info;
-  {
-    std::lock_guard<std::mutex> guard(hashLock);
-    EXPECT_EQ(probeHash(key, search->board, 2, 12, -kMateScore, kMateScore, info),
-              HashVerdict::Exact);
-  }
+  EXPECT_EQ(probeHash(key, search->board, 2, 12, -kMateScore, kMateScore, info),
+            HashVerdict::Exact);
   EXPECT_EQ(info.value(), 9997);
   EXPECT_EQ(coordinates(info.best_move(search->board)), "a1a8");
 
@@ -362,20 +358,14 @@ TEST_F(SearchNodeTest, EndOfNodeStoresTheMateDistanceAndTheBounds) {
   EXPECT_EQ(search->search(-100, 100, 4, 12, 0), 9995);
   EXPECT_EQ(n.pvLength, 0);
   EXPECT_TRUE(MovesEqual(search->context.first_killer(4), mate));
-  {
-    std::lock_guard<std::mutex> guard(hashLock);
-    EXPECT_EQ(probeHash(key, search->board, 4, 12, -100, 100, info), HashVerdict::LowerBound);
-  }
+  EXPECT_EQ(probeHash(key, search->board, 4, 12, -100, 100, info), HashVerdict::LowerBound);
 
   // Failing low: an upper bound without a move.
   clearHash();
   setPosition("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
   const uint64_t quietKey = search->board.HashCode(0);
   EXPECT_LE(search->search(900, 1000, 4, 12, 0), 900);
-  {
-    std::lock_guard<std::mutex> guard(hashLock);
-    EXPECT_EQ(probeHash(quietKey, search->board, 4, 12, 900, 1000, info), HashVerdict::UpperBound);
-  }
+  EXPECT_EQ(probeHash(quietKey, search->board, 4, 12, 900, 1000, info), HashVerdict::UpperBound);
   EXPECT_FALSE(info.hasMove());
 }
 
