@@ -357,9 +357,9 @@ void Board::UndoMove(Move move, const BoardState& saved) {
   if (IsNull(move)) {
     // A null move changes nothing but the state.
   } else if (moveType == KCastle) {
-    move_castling_men(start + 2, start, start + 1, start + 3);
+    undo_castling(start + 2, start, start + 1, start + 3);
   } else if (moveType == QCastle) {
-    move_castling_men(start - 2, start, start - 1, start - 4);
+    undo_castling(start - 2, start, start - 1, start - 4);
   } else {
     const Piece arrived = contents[dest];
     const bool promotion = moveType == Promotion;

@@ -89,6 +89,10 @@ class Board {
   // Takes back the last move; NullMove takes back DoNull.
   void UndoMove(Move move, const BoardState& saved);
   void DoNull();
+  // Puts the castled king and rook of the side to move back.
+  void undo_castling(Square kingNow, Square kingHome, Square rookNow, Square rookHome) {
+    move_castling_men(kingNow, kingHome, rookNow, rookHome);
+  }
 
   ColorType Side() const { return side; }
   ColorType OppositeSide() const { return OppositeColor(side); }
