@@ -426,4 +426,18 @@ TEST_F(SearchNodeTest, QuiescenceChecksFollowTheOption) {
   EXPECT_EQ(search->quiesce(alpha, alpha + 100, 2, -3), kMateScore - 3);
 }
 
+// Near the root one earlier occurrence is no draw yet, but the node keys its
+// table entry with the repetition code, apart from the first occurrence.
+TEST_F(SearchNodeTest, RepeatedPositionNearTheRootUsesItsRepetitionKey) {
+  setPosition("r3k3/pp6/8/8/8/8/PP6/4K2R w - - 0 1");
+  for (const char* text : {"h1h2", "e8d8", "h2h1", "d8e8"}) search->board.DoMove(move(text));
+  search->nodeStack[1].current = NullMove;
+  search->search(-100, 100, 2, 12, 0);
+  Position_Info info;
+  EXPECT_NE(probeHash(search->board.HashCode(1), search->board, 2, 0, -100, 100, info),
+            HashVerdict::Miss);
+  EXPECT_EQ(probeHash(search->board.HashCode(0), search->board, 2, 0, -100, 100, info),
+            HashVerdict::Miss);
+}
+
 }  // namespace
