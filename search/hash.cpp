@@ -1,5 +1,6 @@
 #include "search/hash.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +27,48 @@ char* tableBlock = nullptr;
 
 size_t slotOf(uint64_t key) { return static_cast<uint32_t>(key) % hashSize; }
 size_t nextSlot(size_t slot) { return slot + 1 == hashSize ? 0 : slot + 1; }
+
+// The table's locks. One lock for the whole table made every search thread
+// wait for the others at every node; instead each group of kSlotsPerLock
+// neighbouring slots has a lock (many groups share one), each on a cache
+// line of its own.
+constexpr size_t kSlotsPerLock = 4;
+constexpr size_t kSlotLocks = 1024;
+constexpr size_t kCacheLine = 64;
+struct alignas(kCacheLine) SlotLock {
+  std::mutex mutex;
+};
+SlotLock slotLocks[kSlotLocks];
+
+size_t lockOf(size_t slot) { return slot / kSlotsPerLock % kSlotLocks; }
+
+// Holds the locks of the slots a probe or store of the key's slot touches:
+// that slot and the next kHashWalkSlots - 1 (wrapping). They lie in at most
+// two groups; the lower lock is always taken first, so two guards never
+// wait for each other.
+class SlotGuard {
+ public:
+  explicit SlotGuard(size_t slot) {
+    size_t last = slot;
+    for (int i = 1; i < kHashWalkSlots; ++i) last = nextSlot(last);
+    const size_t a = lockOf(slot);
+    const size_t b = lockOf(last);
+    first_ = &slotLocks[std::min(a, b)].mutex;
+    second_ = a == b ? nullptr : &slotLocks[std::max(a, b)].mutex;
+    first_->lock();
+    if (second_ != nullptr) second_->lock();
+  }
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+  ~SlotGuard() {
+    if (second_ != nullptr) second_->unlock();
+    first_->unlock();
+  }
+
+ private:
+  std::mutex* first_;
+  std::mutex* second_;
+};
 
 // Where a probe found the key: entry 0, a second entry, or nowhere.
 struct Lookup {
@@ -55,9 +98,14 @@ Lookup findEntry(uint64_t key, int depth) {
   return found;
 }
 
+// The position book is shared by every thread: its lookups are serialized
+// by a lock of their own.
+std::mutex bookLock;
+
 bool learnedPosition(uint64_t key, const Board& board, Position_Info& result) {
-  return thePositionBook != nullptr && options.learning.position_learning &&
-         thePositionBook->lookup(board, key, result) != 0;
+  if (thePositionBook == nullptr || !options.learning.position_learning) return false;
+  std::lock_guard<std::mutex> guard(bookLock);
+  return thePositionBook->lookup(board, key, result) != 0;
 }
 
 HashVerdict judge(const Position_Info& info, int ply, int alpha, int beta, Position_Info& result) {
@@ -125,6 +173,7 @@ int valueFromTable(int value, int ply) {
 
 void storeHash(const Hash_Entry& entry, Statistics& stats) {
   size_t slot = slotOf(entry.key());
+  SlotGuard guard(slot);
   hashTable[slot].entries[0] = entry;
   const int depth = entry.info().depth();
   const int age = entry.info().age();
@@ -170,27 +219,33 @@ HashVerdict usableVerdict(HashVerdict verdict, const Position_Info& entry, bool 
 HashVerdict probeHash(uint64_t key, const Board& board, int ply, int depth, int alpha, int beta,
                       Position_Info& result) {
   result = Position_Info();
-  Lookup found = findEntry(key, depth);
-  if (found.entry != nullptr) {
-    result = found.entry->info();
-    if (!found.deepEnough) return HashVerdict::Found;
-    return judge(result, ply, alpha, beta, result);
+  {
+    SlotGuard guard(slotOf(key));
+    Lookup found = findEntry(key, depth);
+    if (found.entry != nullptr) {
+      result = found.entry->info();
+      if (!found.deepEnough) return HashVerdict::Found;
+      return judge(result, ply, alpha, beta, result);
+    }
   }
   if (!learnedPosition(key, board, result)) return HashVerdict::Miss;
   return judge(result, ply, alpha, beta, result);
 }
 
 int lookupPonderMove(uint64_t key, const Board& board, Position_Info& result) {
-  std::lock_guard<std::mutex> guard(hashLock);
   result = Position_Info();
   if (hashTable == nullptr) return 0;
-  // An unreachable depth makes a second entry with the key win over entry 0.
-  Lookup found = findEntry(key, kUnreachableDepth);
-  if (found.entry != nullptr) {
-    result = found.entry->info();
-  } else if (!learnedPosition(key, board, result)) {
-    return 0;
+  bool found = false;
+  {
+    SlotGuard guard(slotOf(key));
+    // An unreachable depth makes a second entry with the key win over entry 0.
+    Lookup lookup = findEntry(key, kUnreachableDepth);
+    if (lookup.entry != nullptr) {
+      result = lookup.entry->info();
+      found = true;
+    }
   }
+  if (!found && !learnedPosition(key, board, result)) return 0;
   return result.hasMove() ? 1 : 0;
 }
 

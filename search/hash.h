@@ -1,8 +1,9 @@
 #pragma once
 // The transposition table: one global array of 32-byte slots shared by every
 // search thread. Entry 0 of a slot takes every store; entry 1 keeps deeper
-// results under a replacement rule that walks three slots. Every probe and
-// store runs under hashLock, taken by the caller. Sized by the controller,
+// results under a replacement rule that walks three slots. Probes and
+// stores lock the slots they touch themselves, so threads working on
+// different parts of the table never wait for each other. Sized by the controller,
 // probed and written by the node search, read by the statistics for the
 // ponder move.
 
@@ -63,7 +64,7 @@ HashVerdict probeHash(uint64_t key, const Board& board, int ply, int depth, int 
                       Position_Info& result);
 
 // The move stored for the position keyed by key (any entry with the key, else
-// the position book), without counters; 1 when one was found. Takes hashLock.
+// the position book), without counters; 1 when one was found. Locks its slots itself.
 int lookupPonderMove(uint64_t key, const Board& board, Position_Info& result);
 
 // Second entries used in this search per thousand slots; 0 without a table.
