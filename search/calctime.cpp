@@ -99,9 +99,10 @@ int xboard_moves_left(int movesPlayed, int movesPerControl) {
 }
 
 int control_share(int movesLeft, int increment, int timeLeft) {
+  movesLeft = std::max(movesLeft, 1);
   const int64_t available = timeLeft + int64_t{100} * std::max(increment, 0) * (movesLeft - 1);
   const int64_t share = available / movesLeft - MoveOverhead;
-  return static_cast<int>(std::clamp<int64_t>(share, MinimumShare, timeLeft));
+  return static_cast<int>(std::max<int64_t>(std::min<int64_t>(share, timeLeft), MinimumShare));
 }
 
 int zero_inc_time_limit(int minutes, int timeLeft) {

@@ -20,7 +20,8 @@ int xboard_moves_left(int movesPlayed, int movesPerControl);
 // The most one move may take, search and extension together, so that the
 // movesLeft moves still due before the next control all fit in timeLeft plus
 // their increments (seconds): a share of the clock less the cost of a move
-// outside the search, at least 1 and never above timeLeft.
+// outside the search, never above timeLeft and at least 1
+// (also on an empty or overdrawn clock).
 int control_share(int movesLeft, int increment, int timeLeft);
 
 // Target for timeLeft centiseconds of a base time of `minutes` minutes.

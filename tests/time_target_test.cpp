@@ -87,6 +87,8 @@ TEST(ControlShare, SharesTheClockAmongTheMovesLeft) {
   EXPECT_EQ(control_share(10, 2, 1000), 275);
   EXPECT_EQ(control_share(40, 0, 10), 1);
   EXPECT_EQ(control_share(1, 0, 3), 1);
+  EXPECT_EQ(control_share(40, 0, 0), 1);
+  EXPECT_EQ(control_share(40, 0, -50), 1);
   EXPECT_EQ(control_share(40, 0, 2000000000), 49999995);
 }
 
