@@ -15,11 +15,15 @@ namespace rotation {
 inline constexpr int file0(Square sq) { return sq & 7; }
 inline constexpr int row0(Square sq) { return sq >> 3; }
 // File-rotated: byte 7 - file0 holds the file, bit row0.
-inline constexpr int rot90(Square sq) { return 8 * (7 - file0(sq)) + row0(sq); }
+inline constexpr int rot90_index(Square sq) { return 8 * (7 - file0(sq)) + row0(sq); }
 // a1-h8 diagonals (squares 7 apart): key file0 + row0.
-inline constexpr int a1h8(Square sq) { return 8 * ((file0(sq) + row0(sq)) % 8) + row0(sq); }
+inline constexpr int rot_a1h8_index(Square sq) {
+  return 8 * ((file0(sq) + row0(sq)) % 8) + row0(sq);
+}
 // a8-h1 diagonals (squares 9 apart): key 7 - file0 + row0.
-inline constexpr int a8h1(Square sq) { return 8 * ((7 - file0(sq) + row0(sq)) % 8) + row0(sq); }
+inline constexpr int rot_a8h1_index(Square sq) {
+  return 8 * ((7 - file0(sq) + row0(sq)) % 8) + row0(sq);
+}
 }  // namespace rotation
 
 class Bitmap {

@@ -249,16 +249,7 @@ void Board::DoMove(Move move) {
     const Piece rook = contents[rookFrom];
     hash ^= hash_codes[start][king] ^ hash_codes[kingTo][king] ^ hash_codes[rookFrom][rook] ^
             hash_codes[rookTo][rook];
-    contents[start] = contents[rookFrom] = EmptyPiece;
-    contents[kingTo] = king;
-    contents[rookTo] = rook;
-    toggle(King, m, bitOf(start) | bitOf(kingTo));
-    toggle(Rook, m, bitOf(rookFrom) | bitOf(rookTo));
-    toggleRotated(start);
-    toggleRotated(kingTo);
-    toggleRotated(rookFrom);
-    toggleRotated(rookTo);
-    kingPos[m] = kingTo;
+    move_castling_men(start, kingTo, rookFrom, rookTo);
     setCastle(hash, m, kingSide ? CastledKingSide : CastledQueenSide);
     state.moveCount = 0;
   } else {
@@ -339,18 +330,20 @@ void Board::DoMove(Move move) {
   allOccupied = occupied[Black] | occupied[White];
 }
 
-void Board::undo_castling(Square kingNow, Square kingHome, Square rookNow, Square rookHome) {
+// Moves the king and rook of the side to move; castling and its undo both
+// use it (the hash code is the caller's).
+void Board::move_castling_men(Square kingFrom, Square kingTo, Square rookFrom, Square rookTo) {
   const ColorType m = side;
-  contents[kingHome] = contents[kingNow];
-  contents[rookHome] = contents[rookNow];
-  contents[kingNow] = contents[rookNow] = EmptyPiece;
-  toggle(King, m, bitOf(kingNow) | bitOf(kingHome));
-  toggle(Rook, m, bitOf(rookNow) | bitOf(rookHome));
-  toggleRotated(kingNow);
-  toggleRotated(kingHome);
-  toggleRotated(rookNow);
-  toggleRotated(rookHome);
-  kingPos[m] = kingHome;
+  contents[kingTo] = contents[kingFrom];
+  contents[rookTo] = contents[rookFrom];
+  contents[kingFrom] = contents[rookFrom] = EmptyPiece;
+  toggle(King, m, bitOf(kingFrom) | bitOf(kingTo));
+  toggle(Rook, m, bitOf(rookFrom) | bitOf(rookTo));
+  toggleRotated(kingFrom);
+  toggleRotated(kingTo);
+  toggleRotated(rookFrom);
+  toggleRotated(rookTo);
+  kingPos[m] = kingTo;
 }
 
 void Board::UndoMove(Move move, const BoardState& saved) {

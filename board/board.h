@@ -89,7 +89,10 @@ class Board {
   // Takes back the last move; NullMove takes back DoNull.
   void UndoMove(Move move, const BoardState& saved);
   void DoNull();
-  void undo_castling(Square kingNow, Square kingHome, Square rookNow, Square rookHome);
+  // Puts the castled king and rook of the side to move back.
+  void undo_castling(Square kingNow, Square kingHome, Square rookNow, Square rookHome) {
+    move_castling_men(kingNow, kingHome, rookNow, rookHome);
+  }
 
   ColorType Side() const { return side; }
   ColorType OppositeSide() const { return OppositeColor(side); }
@@ -143,6 +146,7 @@ class Board {
   Bitmap rotatedA8H1;
 
  private:
+  void move_castling_men(Square kingFrom, Square kingTo, Square rookFrom, Square rookTo);
   void copyFrom(const Board& other);
   void pushRep(uint64_t code);
   void growRepList();

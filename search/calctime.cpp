@@ -1,6 +1,7 @@
 #include "search/calctime.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "frontend/globals.h"
@@ -16,6 +17,10 @@ constexpr int MinimumTarget = 30;  // no search is given less than this
 constexpr int HeldBack = 500;      // kept on the clock without increment
 constexpr int HalfMinute = 3000;   // centiseconds
 constexpr int MinuteCentis = 6000;
+// What a move costs on the interface's clock beyond the search itself:
+// reading the move, starting and stopping the search, the pipe.
+constexpr int MoveOverhead = 5;
+constexpr int MinimumShare = 1;
 
 void trace_line(int trace, const char* text) {
   if (trace) console::writeLine(text);
@@ -30,7 +35,7 @@ int within_time_left(int target, int timeLeft) { return target > timeLeft ? time
 
 int moves_in_control_target(int movesPlayed, int movesPerControl, int minutes, int timeLeft,
                             int trace) {
-  int left = movesPerControl - movesPlayed % movesPerControl;
+  int left = xboard_moves_left(movesPlayed, movesPerControl);
   int controlTime = movesPerControl * minutes * 100;
   if (left == 1 && timeLeft >= controlTime) {
     trace_line(trace, "(debug) applying xboard fix");
@@ -89,6 +94,17 @@ int base_and_increment_target(int minutes, int increment, int timeLeft, int oppo
 
 }  // namespace
 
+int xboard_moves_left(int movesPlayed, int movesPerControl) {
+  return movesPerControl - movesPlayed % movesPerControl;
+}
+
+int control_share(int movesLeft, int increment, int timeLeft) {
+  movesLeft = std::max(movesLeft, 1);
+  const int64_t available = timeLeft + int64_t{100} * std::max(increment, 0) * (movesLeft - 1);
+  const int64_t share = available / movesLeft - MoveOverhead;
+  return static_cast<int>(std::max<int64_t>(std::min<int64_t>(share, timeLeft), MinimumShare));
+}
+
 int zero_inc_time_limit(int minutes, int timeLeft) {
   int target = timeLeft / 40;
   if (timeLeft > HalfMinute * minutes) target += (timeLeft - HalfMinute * minutes) / 50;
@@ -97,6 +113,7 @@ int zero_inc_time_limit(int minutes, int timeLeft) {
 
 int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int increment,
                       int timeLeft, int opponentTime, int trace) {
+  const int clockLeft = timeLeft;
   int target;
   if (increment <= 0) {
     if (timeLeft > HeldBack) timeLeft -= HeldBack;
@@ -109,6 +126,10 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
     target = base_and_increment_target(minutes, increment, timeLeft, opponentTime, trace);
   }
   target = std::max(target, MinimumTarget);
+  if (movesPerControl > 0) {
+    target = std::min(target, control_share(xboard_moves_left(movesPlayed, movesPerControl),
+                                            increment, clockLeft));
+  }
   if (target <= timeLeft) return target;
   trace_line(trace, "(debug) warning : time_target > time_left");
   return within_time_left(increment != 0 ? 50 * increment : timeLeft / 4, timeLeft);
@@ -130,6 +151,7 @@ int calc_time_limit(int movesToGo, int increment, int timeLeft, int, int, int tr
   }
   if (movesToGo > 0) target = (99 * timeLeft - 19800) / (100 * movesToGo);
   target = within_time_left(std::max(target, MinimumTarget), timeLeft);
+  if (movesToGo > 0) target = std::min(target, control_share(movesToGo, increment, timeLeft));
   trace_value(trace, "(debug) time_target = ", target);
   return target;
 }

@@ -13,6 +13,17 @@ extern Relaxed<int> timeCheckInterval;
 // The time check's interval at the start of each search, in nodes.
 inline constexpr int InitialTimeCheckInterval = 10000;
 
+// Moves still to play in an xboard control of movesPerControl moves (not 0),
+// the current one included, after movesPlayed full moves.
+int xboard_moves_left(int movesPlayed, int movesPerControl);
+
+// The most one move may take, search and extension together, so that the
+// movesLeft moves still due before the next control all fit in timeLeft plus
+// their increments (seconds): a share of the clock less the cost of a move
+// outside the search, never above timeLeft and at least 1
+// (also on an empty or overdrawn clock).
+int control_share(int movesLeft, int increment, int timeLeft);
+
 // Target for timeLeft centiseconds of a base time of `minutes` minutes.
 int zero_inc_time_limit(int minutes, int timeLeft);
 

@@ -22,31 +22,27 @@ Bitmap setOf(std::initializer_list<Square> squares) {
   return set;
 }
 
-TEST(CheckTest, RookLeavesFileForDiscoveredQueenCheck) {
-  Board board = position("4k3/8/8/8/4R3/8/8/K3Q3 w - -");
-  const Move move = CreateMove(board, E4, D4, InvalidPiece);
-  EXPECT_EQ(board.wouldCheck(move), InCheck);
-  board.DoMove(move);
-  Board full = board;
-  EXPECT_EQ(board.CheckStatus(move), InCheck);
-  EXPECT_EQ(full.CheckStatus(), InCheck);
-  EXPECT_EQ(board.state.checkStatus, InCheck);
-}
-
-TEST(CheckTest, BishopUncoversQueenOnTheLongDiagonal) {
-  Board board = position("k7/8/2B5/8/8/8/8/4K2Q w - -");
-  const Move move = CreateMove(board, C6, E8, InvalidPiece);
-  EXPECT_EQ(board.wouldCheck(move), InCheck);
-  board.DoMove(move);
-  EXPECT_EQ(board.CheckStatus(move), InCheck);
-}
-
-TEST(CheckTest, DoubleCheckByKnightAndRook) {
-  Board board = position("4k3/8/8/8/4N3/8/8/K3R3 w - -");
-  const Move move = CreateMove(board, E4, F6, InvalidPiece);
-  EXPECT_EQ(board.wouldCheck(move), InCheck);
-  board.DoMove(move);
-  EXPECT_EQ(board.CheckStatus(move), InCheck);
+// Checks predicted before the move and found after it, discovered ones too.
+TEST(CheckTest, PredictedAndIncrementalChecksAgree) {
+  const struct {
+    const char* what;
+    const char* fen;
+    Square start, dest;
+  } cases[] = {
+      {"rook leaves the file for a queen check", "4k3/8/8/8/4R3/8/8/K3Q3 w - -", E4, D4},
+      {"bishop uncovers the long diagonal", "k7/8/2B5/8/8/8/8/4K2Q w - -", C6, E8},
+      {"double check by knight and rook", "4k3/8/8/8/4N3/8/8/K3R3 w - -", E4, F6},
+  };
+  for (const auto& c : cases) {
+    Board board = position(c.fen);
+    const Move move = CreateMove(board, c.start, c.dest, InvalidPiece);
+    EXPECT_EQ(board.wouldCheck(move), InCheck) << c.what;
+    board.DoMove(move);
+    Board full = board;
+    EXPECT_EQ(board.CheckStatus(move), InCheck) << c.what;
+    EXPECT_EQ(full.CheckStatus(), InCheck) << c.what;
+    EXPECT_EQ(board.state.checkStatus, InCheck) << c.what;
+  }
 }
 
 TEST(CheckTest, RookRetreatingAlongTheFileStillChecks) {

@@ -17,6 +17,15 @@ Move make(Board& board, Square from, Square to, PieceType promotion = InvalidPie
   return move;
 }
 
+// The incremental hash is right after the move, and the undo restores every
+// field of the position before it.
+void expectHashAndExactUndo(Board& board, Move move, const BoardState& saved,
+                            const Board& snapshot) {
+  EXPECT_EQ(board.HashCode(), board.hashCode());
+  board.UndoMove(move, saved);
+  EXPECT_EQ(firstDifference(board, snapshot), "");
+}
+
 TEST(HashCodesTest, SampleValues) {
   EXPECT_EQ(ep_codes[0], 0x6c207454dd4a2536ULL);
   const uint64_t white[] = {0x85f1af3aaa504b75ULL, 0xc9a1e5942f5e4cdcULL, 0xdd3b5d06f7548d85ULL,
@@ -101,9 +110,7 @@ TEST(BoardEnPassantTest, SetOnlyBesideAnEnemyPawn) {
   EXPECT_EQ(beside[E4], EmptyPiece);
   EXPECT_EQ(beside[E3], BlackPawn);
   EXPECT_EQ(beside.getMaterial(White).pawn_count(), 7);
-  EXPECT_EQ(beside.HashCode(), beside.hashCode());
-  beside.UndoMove(ep, saved);
-  EXPECT_EQ(firstDifference(beside, snapshot), "");
+  expectHashAndExactUndo(beside, ep, saved, snapshot);
 }
 
 TEST(BoardCastlingTest, KingSideAndBack) {
@@ -119,9 +126,7 @@ TEST(BoardCastlingTest, KingSideAndBack) {
   EXPECT_EQ(board.KingPos(White), G1);
   EXPECT_EQ(board.CastleStatus(White), CastledKingSide);
   EXPECT_EQ(board.state.moveCount, 0);
-  EXPECT_EQ(board.HashCode(), board.hashCode());
-  board.UndoMove(castle, saved);
-  EXPECT_EQ(firstDifference(board, snapshot), "");
+  expectHashAndExactUndo(board, castle, saved, snapshot);
 
   board.setSide(Black);
   board.set_secondary_vars();
@@ -187,9 +192,7 @@ TEST(BoardPromotionTest, CaptureOnTheEighthRankAndBack) {
   EXPECT_EQ(black.infobits(), 0x100000);
   EXPECT_EQ(black.men(), 1);
   EXPECT_EQ(board.pawnHashCodes[0], 0u);
-  EXPECT_EQ(board.HashCode(), board.hashCode());
-  board.UndoMove(move, saved);
-  EXPECT_EQ(firstDifference(board, snapshot), "");
+  expectHashAndExactUndo(board, move, saved, snapshot);
 }
 
 TEST(BoardNullMoveTest, OnlySideAndEnPassantChange) {
@@ -225,9 +228,7 @@ TEST(BoardKingCaptureTest, MissingKingIsSquare127) {
   EXPECT_TRUE(board.getMaterial(White).king_only());
   EXPECT_EQ(board.getMaterial(White).infobits(), 0);
   EXPECT_EQ(board.CheckStatus(), NotInCheck);
-  EXPECT_EQ(board.HashCode(), board.hashCode());
-  board.UndoMove(move, saved);
-  EXPECT_EQ(firstDifference(board, snapshot), "");
+  expectHashAndExactUndo(board, move, saved, snapshot);
 }
 
 TEST(BoardRepetitionTest, KnightShuffles) {

@@ -65,12 +65,12 @@ TEST(BitmapTest, IterateVisitsSquaresInOrder) {
 TEST(BitmapTest, MasksAreRotationsAndComplements) {
   for (Square sq = 0; sq < 64; ++sq) {
     EXPECT_EQ(Bitmap::masks[sq][Bitmap::Plain], Bitmap::square(sq));
-    EXPECT_EQ(Bitmap::masks[sq][Bitmap::Rot90], Bitmap::square(rotation::rot90(sq)));
+    EXPECT_EQ(Bitmap::masks[sq][Bitmap::Rot90], Bitmap::square(rotation::rot90_index(sq)));
     for (int kind = 0; kind < Bitmap::Complement; ++kind)
       EXPECT_EQ(Bitmap::masks[sq][kind + Bitmap::Complement], ~Bitmap::masks[sq][kind].value());
   }
-  EXPECT_EQ(rotation::rot90(E4), 8 * (7 - 4) + 4);
-  EXPECT_EQ(rotation::a1h8(H1), 8 * ((7 + 7) % 8) + 7);
+  EXPECT_EQ(rotation::rot90_index(E4), 8 * (7 - 4) + 4);
+  EXPECT_EQ(rotation::rot_a1h8_index(H1), 8 * ((7 + 7) % 8) + 7);
 }
 
 TEST(BearingTest, PatternTables) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 #include "eval/bitprobe.h"
 #include "eval/draw.h"
 #include "eval/evaltables.h"
@@ -150,6 +154,15 @@ TEST(Bitbases, LoadingFailsForMissingOrShortFiles) {
   }
   EXPECT_EQ(loadBitbases(dir + "/kpk-w.bit", shortFile), 0);
   EXPECT_EQ(loadBitbases(dir + "/kpk-w.bit", dir + "/kpk-b.bit"), 1);
+}
+
+TEST(Bitbases, BuildPutsBothFilesOfTheirSizeNextToTheEngine) {
+  const std::filesystem::path dir = TOVREL_BUILD_DIR;
+  for (const char* name : {"kpk-w.bit", "kpk-b.bit"}) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(dir / name, error), uintmax_t(kBitbaseBytes)) << name;
+    EXPECT_FALSE(error) << name;
+  }
 }
 
 }  // namespace

@@ -83,6 +83,17 @@ struct CoverCase {
   int shield, storm, kingRank;
 };
 
+// The king cover of a side, with the pawn records it is built from.
+KingCoverHashEntry coverOf(const char* fen, int side) {
+  Board board = boardFromFen(fen);
+  PawnHashEntry pawns;
+  pawn_structure_score(board, White, pawns.white);
+  pawn_structure_score(board, Black, pawns.black);
+  KingCoverHashEntry cover;
+  calc_cover(board, board.KingPos(ColorType(side)), side, pawns, cover);
+  return cover;
+}
+
 TEST(KingCover, ShieldAndStorm) {
   const CoverCase cases[] = {
       {"b1 behind a2 b2 c2", "4k3/8/8/8/8/8/PPP5/1K6 w - -", White, -6, 0, 0},
@@ -94,12 +105,7 @@ TEST(KingCover, ShieldAndStorm) {
       {"black king mirrored", "1k6/ppp5/8/8/8/8/8/4K3 b - -", Black, -6, 0, 0},
   };
   for (const auto& c : cases) {
-    Board board = boardFromFen(c.fen);
-    PawnHashEntry pawns;
-    pawn_structure_score(board, White, pawns.white);
-    pawn_structure_score(board, Black, pawns.black);
-    KingCoverHashEntry cover;
-    calc_cover(board, board.KingPos(ColorType(c.side)), c.side, pawns, cover);
+    const KingCoverHashEntry cover = coverOf(c.fen, c.side);
     EXPECT_EQ(cover.shield, c.shield) << c.what;
     EXPECT_EQ(cover.storm, c.storm) << c.what;
     EXPECT_EQ(cover.kingRank, c.kingRank) << c.what;
@@ -115,12 +121,7 @@ TEST(KingCover, KingRankByRelativeRank) {
                {"8/4k3/8/8/8/8/8/4K3 b - -", Black, -10},
                {"4k3/8/8/8/8/8/8/4K3 b - -", Black, 0}};
   for (const auto& c : cases) {
-    Board board = boardFromFen(c.fen);
-    PawnHashEntry pawns;
-    pawn_structure_score(board, White, pawns.white);
-    pawn_structure_score(board, Black, pawns.black);
-    KingCoverHashEntry cover;
-    calc_cover(board, board.KingPos(ColorType(c.side)), c.side, pawns, cover);
+    const KingCoverHashEntry cover = coverOf(c.fen, c.side);
     EXPECT_EQ(cover.kingRank, c.kingRank) << c.fen;
   }
 }

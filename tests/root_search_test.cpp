@@ -130,6 +130,16 @@ TEST_F(RootSearchDriver, PlyLimitZeroRunsOneIterationAndNegativeNone) {
   EXPECT_EQ(stats.depth, 0);
 }
 
+// Locked pawns and kings only: the tables make every iteration cheap, so the
+// search runs into the iteration cap (the last index of the per-ply tables).
+TEST_F(RootSearchDriver, IterationsStopAtTheLastPlyOfTheTables) {
+  const char* locked = "8/8/3k4/p1p1p1p1/P1P1P1P1/3K4/8/8 w - - 0 1";
+  EXPECT_FALSE(IsNull(search(locked, SearchController::FixedDepth, 0, 1000)));
+  EXPECT_EQ(stats.depth, kMaxPly);
+  EXPECT_FALSE(IsNull(search(locked, SearchController::FixedTime, 3000, 9999)));
+  EXPECT_EQ(stats.depth, kMaxPly);
+}
+
 TEST_F(RootSearchDriver, FixedTimeSearchEndsOnTime) {
   for (int target : {20, 50, 100}) {
     int64_t start = platform::centiseconds();

@@ -9,6 +9,7 @@
 
 #include "board/notation.h"
 #include "eval/evalcache.h"
+#include "eval/material.h"
 #include "frontend/options.h"
 #include "search/calctime.h"
 #include "search/hash.h"
@@ -311,6 +312,132 @@ TEST_F(SearchNodeTest, DrawTest) {
   EXPECT_EQ(search->is_draw(search->board, repetitions, 5), 1);
   setPosition("4k3/p7/8/8/8/8/P7/R3K3 w - - 0 1");
   EXPECT_EQ(search->is_draw(search->board, repetitions, 5), 0);
+}
+
+// The fifty-move rule wins over a mate on the board; a side that could take
+// the opposing king is illegal even then.
+TEST_F(SearchNodeTest, FiftyMoveDrawBeforeMateAndKingCapture) {
+  setPosition("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+  search->board.state.moveCount = 100;
+  EXPECT_EQ(search->search(-100, 100, 6, 24, 0), 0);
+  EXPECT_TRUE(search->nodeStack[6].flags & NodeInfo::EXACT);
+
+  setPosition("k7/8/8/8/8/8/8/R6K b - - 0 1");
+  search->board.setSide(White);
+  search->board.state.checkStatus = CheckUnknown;
+  search->board.state.moveCount = 100;
+  EXPECT_EQ(search->search(-100, 100, 2, 24, 0), kIllegalScore);
+}
+
+// What the end of a node stores, and what it leaves in its line, its killers
+// and its history, for a quiet mate in one found at ply 4.
+TEST_F(SearchNodeTest, EndOfNodeStoresTheMateDistanceAndTheBounds) {
+  const char* mateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+  setPosition(mateInOne);
+  const Move mate = move("a1a8");
+  const uint64_t key = search->board.HashCode(0);
+  search->nodeStack[3].current = NullMove;
+
+  // Inside the window: exact, 9995 kept as 9999 from this node, read back at
+  // ply 2 as 9997; the line is the mate; a success, no killer.
+  EXPECT_EQ(search->search(-kMateScore, kMateScore, 4, 12, 0), 9995);
+  NodeInfo& n = search->nodeStack[4];
+  EXPECT_EQ(n.cutoff, 1);
+  ASSERT_EQ(n.pvLength, 1);
+  EXPECT_TRUE(MovesEqual(n.pv[4], mate));
+  EXPECT_TRUE(IsNull(search->context.first_killer(4)));
+  EXPECT_GT(search->context.success(White, A1, A8), 0);
+  Position_Info info;
+  EXPECT_EQ(probeHash(key, search->board, 2, 12, -kMateScore, kMateScore, info),
+            HashVerdict::Exact);
+  EXPECT_EQ(info.value(), 9997);
+  EXPECT_EQ(coordinates(info.best_move(search->board)), "a1a8");
+
+  // Reaching beta: a lower bound, the first killer of its ply, no line.
+  clearHash();
+  EXPECT_EQ(search->search(-100, 100, 4, 12, 0), 9995);
+  EXPECT_EQ(n.pvLength, 0);
+  EXPECT_TRUE(MovesEqual(search->context.first_killer(4), mate));
+  EXPECT_EQ(probeHash(key, search->board, 4, 12, -100, 100, info), HashVerdict::LowerBound);
+
+  // Failing low: an upper bound without a move.
+  clearHash();
+  setPosition("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
+  const uint64_t quietKey = search->board.HashCode(0);
+  EXPECT_LE(search->search(900, 1000, 4, 12, 0), 900);
+  EXPECT_EQ(probeHash(quietKey, search->board, 4, 12, 900, 1000, info), HashVerdict::UpperBound);
+  EXPECT_FALSE(info.hasMove());
+}
+
+// A material score more than 320 above beta is returned without evaluation.
+TEST_F(SearchNodeTest, QuiescenceMaterialCutoffSkipsTheEvaluation) {
+  setPosition("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  search->nodeStack[1].current = NullMove;
+  const uint64_t hash = search->board.HashCode();
+  const int material = material_score(search->board);
+  EvalCacheEntry* entry = search->scoringCaches().evalEntry(hash);
+  struct Case {
+    int margin;
+    bool evaluated;
+  };
+  for (const Case c : {Case{321, false}, Case{320, true}}) {
+    *entry = EvalCacheEntry{~hash, NullMove, kNoScore};
+    const int beta = material - c.margin;
+    const int value = search->quiesce(beta - 1, beta, 2, 0);
+    EXPECT_EQ(entry->hash == hash, c.evaluated) << c.margin;
+    if (!c.evaluated) {
+      EXPECT_EQ(value, material);
+    }
+  }
+}
+
+// Quiet checks in quiescence: at depth 0 with the default, never with 0, also
+// at depth -1 with 2; only for a side with a level of 9 or more.
+TEST_F(SearchNodeTest, QuiescenceChecksFollowTheOption) {
+  struct Case {
+    const char* fen;
+    int option, depth;
+    bool mates;
+  };
+  const char* queenAndRook = "6k1/5ppp/8/8/8/8/5PPP/R2Q2K1 w - - 0 1";
+  const char* rookOnly = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
+  const Case cases[] = {
+      {queenAndRook, 1, 0, true},  {queenAndRook, 0, 0, false}, {queenAndRook, 1, -1, false},
+      {queenAndRook, 2, -1, true}, {rookOnly, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    setPosition(c.fen);
+    search->nodeStack[1].current = NullMove;
+    options.search.checks_in_qsearch = c.option;
+    // The mate remembered by an earlier case would be searched first.
+    search->clearHashTables();
+    // A window above the material, so that only a mate reaches it.
+    const int alpha = material_score(search->board) + 200;
+    const int value = search->quiesce(alpha, alpha + 100, 2, c.depth);
+    EXPECT_EQ(value == kMateScore - 3, c.mates) << c.fen << " " << c.option << " " << c.depth;
+  }
+  // The move remembered in the eval cache is searched first at any depth,
+  // check or not.
+  setPosition(queenAndRook);
+  options.search.checks_in_qsearch = 1;
+  const int alpha = material_score(search->board) + 200;
+  search->quiesce(alpha, alpha + 100, 2, 0);
+  options.search.checks_in_qsearch = 0;
+  EXPECT_EQ(search->quiesce(alpha, alpha + 100, 2, -3), kMateScore - 3);
+}
+
+// Near the root one earlier occurrence is no draw yet, but the node keys its
+// table entry with the repetition code, apart from the first occurrence.
+TEST_F(SearchNodeTest, RepeatedPositionNearTheRootUsesItsRepetitionKey) {
+  setPosition("r3k3/pp6/8/8/8/8/PP6/4K2R w - - 0 1");
+  for (const char* text : {"h1h2", "e8d8", "h2h1", "d8e8"}) search->board.DoMove(move(text));
+  search->nodeStack[1].current = NullMove;
+  search->search(-100, 100, 2, 12, 0);
+  Position_Info info;
+  EXPECT_NE(probeHash(search->board.HashCode(1), search->board, 2, 0, -100, 100, info),
+            HashVerdict::Miss);
+  EXPECT_EQ(probeHash(search->board.HashCode(0), search->board, 2, 0, -100, 100, info),
+            HashVerdict::Miss);
 }
 
 }  // namespace

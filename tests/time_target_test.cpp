@@ -26,7 +26,7 @@ TEST(XboardTimeTarget, WorkedExamples) {
       {"5 s increment, T 1000", 0, 0, 0, 5, 1000, 1000, 400},
       {"5 s increment, T 500", 0, 0, 0, 5, 500, 500, 250},
       {"5 s increment, T 100", 0, 0, 0, 5, 100, 100, 50},
-      {"40/5 with 1 s left: floor", 0, 40, 5, 0, 100, 100, 30},
+      {"40/5, 20 moves left, 100 s: formula", 20, 40, 5, 0, 10000, 10000, 460},
   };
   for (const XboardCase& c : cases) {
     EXPECT_EQ(xboard_time_limit(c.movesPlayed, c.movesPerControl, c.minutes, c.increment,
@@ -43,8 +43,53 @@ TEST(XboardTimeTarget, FallbackNeverExceedsTimeLeft) {
 }
 
 TEST(XboardTimeTarget, FallbackWithoutIncrementIsAQuarterOfTimeLeft) {
-  // 40 moves in 5 minutes with 20 cs left: the floor of 30 is too much.
-  EXPECT_EQ(xboard_time_limit(0, 40, 5, 0, 20, 20, 0), 5);
+  // Sudden death with 20 cs left: the floor of 30 is too much.
+  EXPECT_EQ(xboard_time_limit(0, 0, 5, 0, 20, 20, 0), 5);
+}
+
+// With moves per control the target leaves time for every move still due in
+// the control, the floor of 30 included: 40 moves in 10 s would otherwise
+// plan 30 cs a move and lose on time.
+TEST(XboardTimeTarget, TargetFitsTheMovesLeftInTheControl) {
+  const XboardCase cases[] = {
+      {"40/10 s first move", 0, 40, 0, 0, 1000, 1000, 20},
+      {"40/10 s, 10 moves left, 3 s", 30, 40, 0, 0, 300, 300, 25},
+      {"40/10 s, last move, 50 cs", 39, 40, 0, 0, 50, 50, 30},
+      {"40/5 with 1 s left", 0, 40, 5, 0, 100, 100, 1},
+      {"40/5 with 20 cs left", 0, 40, 5, 0, 20, 20, 1},
+      {"40/5 + 1 s, 2 s left, 10 moves: formula", 30, 40, 5, 1, 200, 200, 80},
+      {"40/5 + 2 s, first move: 1350 capped", 0, 40, 5, 2, 30000, 30000, 940},
+  };
+  for (const XboardCase& c : cases) {
+    EXPECT_EQ(xboard_time_limit(c.movesPlayed, c.movesPerControl, c.minutes, c.increment,
+                                c.timeLeft, c.opponentTime, 0),
+              c.target)
+        << c.what;
+  }
+}
+
+// Every move of a control played at its target, plus 3 cs outside the search
+// (about what a move costs beyond its target on this machine), fits in the
+// control's time.
+TEST(XboardTimeTarget, WholeControlFitsTheClock) {
+  for (int seconds : {5, 10, 20, 60}) {
+    int clock = seconds * 100;
+    for (int played = 0; played < 40; ++played) {
+      clock -= xboard_time_limit(played, 40, seconds / 60, 0, clock, clock, 0) + 3;
+      ASSERT_GT(clock, 0) << seconds << " s, move " << played + 1;
+    }
+  }
+}
+
+TEST(ControlShare, SharesTheClockAmongTheMovesLeft) {
+  EXPECT_EQ(control_share(40, 0, 1000), 20);
+  EXPECT_EQ(control_share(1, 0, 1000), 995);
+  EXPECT_EQ(control_share(10, 2, 1000), 275);
+  EXPECT_EQ(control_share(40, 0, 10), 1);
+  EXPECT_EQ(control_share(1, 0, 3), 1);
+  EXPECT_EQ(control_share(40, 0, 0), 1);
+  EXPECT_EQ(control_share(40, 0, -50), 1);
+  EXPECT_EQ(control_share(40, 0, 2000000000), 49999995);
 }
 
 TEST(XboardTimeTarget, TargetNeverExceedsTimeLeft) {
@@ -98,9 +143,17 @@ TEST(UciTimeTarget, WorkedExamples) {
 TEST(UciTimeTarget, FloorNeverExceedsTimeLeft) {
   EXPECT_EQ(calc_time_limit(0, 0, 20, 20, 0, 0), 10);
   EXPECT_EQ(calc_time_limit(0, 0, 25, 25, 0, 0), 12);
-  EXPECT_EQ(calc_time_limit(5, 0, 20, 20, 0, 0), 10);
+  EXPECT_EQ(calc_time_limit(5, 0, 20, 20, 0, 0), 1);
   EXPECT_EQ(calc_time_limit(0, 0, 30, 30, 0, 0), 30);
   EXPECT_EQ(calc_time_limit(0, 0, 40, 40, 0, 0), 30);
+}
+
+// With movestogo the target leaves time for every move still to go.
+TEST(UciTimeTarget, TargetFitsTheMovesToGo) {
+  EXPECT_EQ(calc_time_limit(40, 0, 1000, 1000, 0, 0), 20);
+  EXPECT_EQ(calc_time_limit(10, 0, 300, 300, 0, 0), 25);
+  EXPECT_EQ(calc_time_limit(40, 1, 1000, 1000, 0, 0), 30);
+  EXPECT_EQ(calc_time_limit(40, 0, 100, 100, 0, 0), 1);
 }
 
 TEST(UciTimeTarget, TraceWritesTheTarget) {

@@ -30,46 +30,41 @@ bool mayExposeKing(const Board& board, Move move, bool inCheck) {
          Bearing::directions[king][StartSquare(move)] != 0;
 }
 
-// Legal move paths of the given depth. The generator is a ply-0 one, so all
-// promotion pieces are generated; moves that leave the own king attacked are
-// dropped after making them.
-uint64_t perft(Board& board, int depth) {
+// Calls visit() for every legal move with that move made on the board. The
+// generator is a ply-0 one, so all promotion pieces are generated; moves that
+// leave the own king attacked are dropped after making them.
+template <typename Visit>
+void forEachLegalMove(Board& board, Visit visit) {
   Move moves[MaxMoves];
   Move_Generator generator(board, nullptr, 0, NullMove);
   const int count = generator.GenerateAllMoves(moves, 0);
   const bool inCheck = board.CheckStatus() == InCheck;
   const ColorType mover = board.Side();
-  uint64_t nodes = 0;
   for (int i = 0; i < count; ++i) {
     const bool test = mayExposeKing(board, moves[i], inCheck);
     const BoardState saved = board.state;
     board.DoMove(moves[i]);
-    if (!test || !board.any_attacks(board.KingPos(mover), board.Side())) {
-      nodes += depth > 1 ? perft(board, depth - 1) : 1;
-    }
+    if (!test || !board.any_attacks(board.KingPos(mover), board.Side())) visit(moves[i]);
     board.UndoMove(moves[i], saved);
   }
+}
+
+// Legal move paths of the given depth.
+uint64_t perft(Board& board, int depth) {
+  uint64_t nodes = 0;
+  forEachLegalMove(board, [&](Move) { nodes += depth > 1 ? perft(board, depth - 1) : 1; });
   return nodes;
 }
 
 uint64_t divide(Board& board, int depth) {
-  Move moves[MaxMoves];
-  Move_Generator generator(board, nullptr, 0, NullMove);
-  const int count = generator.GenerateAllMoves(moves, 0);
-  const ColorType mover = board.Side();
   uint64_t nodes = 0;
-  for (int i = 0; i < count; ++i) {
-    const BoardState saved = board.state;
-    board.DoMove(moves[i]);
-    if (!board.any_attacks(board.KingPos(mover), board.Side())) {
-      const uint64_t below = depth > 1 ? perft(board, depth - 1) : 1;
-      char text[Notation::UciSize];
-      Notation::UCIMoveImage(moves[i], text);
-      console::Line() << text << ": " << below;
-      nodes += below;
-    }
-    board.UndoMove(moves[i], saved);
-  }
+  forEachLegalMove(board, [&](Move move) {
+    const uint64_t below = depth > 1 ? perft(board, depth - 1) : 1;
+    char text[Notation::UciSize];
+    Notation::UCIMoveImage(move, text);
+    console::Line() << text << ": " << below;
+    nodes += below;
+  });
   return nodes;
 }
 
@@ -109,8 +104,9 @@ int main(int argc, char** argv) {
   const uint64_t nodes =
       divided ? divide(board, static_cast<int>(depth)) : perft(board, static_cast<int>(depth));
   const int64_t elapsed = platform::milliseconds() - started;
+  // Below a millisecond there is no rate to tell.
   const uint64_t rate =
-      elapsed > 0 ? nodes * MillisecondsPerSecond / static_cast<uint64_t>(elapsed) : nodes;
+      elapsed > 0 ? nodes * MillisecondsPerSecond / static_cast<uint64_t>(elapsed) : 0;
   console::Line() << "nodes " << nodes;
   console::Line() << "time " << elapsed << " ms, " << rate << " nodes/s";
   return 0;
