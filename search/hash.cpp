@@ -13,6 +13,7 @@
 
 Hash_Slot* hashTable = nullptr;
 size_t hashSize = 0;
+std::mutex hashLock;
 
 namespace {
 
@@ -97,13 +98,9 @@ Lookup findEntry(uint64_t key, int depth) {
   return found;
 }
 
-// The position book is shared by every thread: its lookups are serialized
-// by a lock of their own.
-std::mutex bookLock;
-
 bool learnedPosition(uint64_t key, const Board& board, Position_Info& result) {
   if (thePositionBook == nullptr || !options.learning.position_learning) return false;
-  std::lock_guard<std::mutex> guard(bookLock);
+  std::lock_guard<std::mutex> guard(hashLock);
   return thePositionBook->lookup(board, key, result) != 0;
 }
 

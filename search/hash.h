@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "search/pinfo.h"
 
@@ -24,6 +25,10 @@ static_assert(sizeof(Hash_Slot) == 32, "a slot is 32 bytes");
 extern Hash_Slot* hashTable;
 // Number of slots, always even; 0 while no table is allocated.
 extern size_t hashSize;
+// The table's global lock. The slots have locks of their own; this one is
+// held around every lookup of the position book (the fallback after a table
+// miss and for the ponder move), always before the position book's own lock.
+extern std::mutex hashLock;
 
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;
