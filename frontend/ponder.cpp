@@ -187,7 +187,7 @@ void set_ponder_hit_time_limit() {
   int target = searchType == kClockSearch ? clock_time_target() : fixedTime;
   if (target <= 0) target = kMinTimeTarget;
   lastTimeTarget = target;
-  const int extra = calc_extra_time();
+  const int extra = capped_extra_time(target);
   trace("time_target = ", target);
   trace("xtra time = ", extra);
   // The search's clock started with the ponder search; the engine's own time

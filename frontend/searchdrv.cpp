@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -186,7 +187,7 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
     int extra = 0;
     if (searchType == kClockSearch) {
       target = clock_time_target();
-      extra = calc_extra_time();
+      extra = capped_extra_time(target);
       trace("entering search, time_target = ", target);
       trace("xtra time = ", extra);
     }
@@ -212,6 +213,19 @@ int calc_extra_time() {
   if (increment == 0) return computerTime > 10 * lastTimeTarget ? lastTimeTarget : 0;
   if (increment > 0) return computerTime > 6 * lastTimeTarget ? lastTimeTarget : 0;
   return 0;
+}
+
+int capped_extra_time(int target) {
+  const int extra = calc_extra_time();
+  int movesLeft = 0;
+  if (uciMode) {
+    movesLeft = movesToGo;
+  } else if (levelMoves > 0) {
+    const int movesPlayed = gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0;
+    movesLeft = xboard_moves_left(movesPlayed, levelMoves);
+  }
+  if (movesLeft <= 0) return extra;
+  return std::clamp(control_share(movesLeft, increment, computerTime) - target, 0, extra);
 }
 
 void send_move(Board& board, Move move, const Statistics& stats) {

@@ -147,4 +147,35 @@ TEST(CalcExtraTime, FromTheClockAndTheLastTarget) {
   EXPECT_EQ(calc_extra_time(), 0);
 }
 
+struct CappedExtraCase {
+  int uci;
+  int controlMoves;  // xboard moves per control, or UCI movestogo
+  int clock;
+  int target;
+  int lastTarget;
+  int expected;
+};
+
+TEST(CappedExtraTime, StaysWithinTheMovesShareOfTheControl) {
+  const CappedExtraCase cases[] = {
+      {0, 0, 60000, 500, 500, 500}, {0, 40, 2000, 45, 30, 0}, {0, 40, 20000, 400, 400, 95},
+      {1, 0, 60000, 500, 500, 500}, {1, 40, 2000, 45, 30, 0}, {1, 40, 20000, 400, 400, 95},
+  };
+  const int savedUci = uciMode, savedLevel = levelMoves, savedToGo = movesToGo;
+  searchType = kClockSearch;
+  increment = 0;
+  for (const auto& c : cases) {
+    uciMode = c.uci;
+    levelMoves = c.uci ? 0 : c.controlMoves;
+    movesToGo = c.uci ? c.controlMoves : 0;
+    computerTime = c.clock;
+    lastTimeTarget = c.lastTarget;
+    EXPECT_EQ(capped_extra_time(c.target), c.expected)
+        << c.uci << " " << c.clock << " " << c.target;
+  }
+  uciMode = savedUci;
+  levelMoves = savedLevel;
+  movesToGo = savedToGo;
+}
+
 }  // namespace
