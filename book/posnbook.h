@@ -14,7 +14,7 @@ class Board;
 class PositionBook {
  public:
   // Fills info from the learned record of the key and returns 1, or returns 0
-  // when no record has the key. The caller holds hashLock.
+  // when no record has the key.
   int lookup(const Board& board, uint64_t key, Position_Info& info);
 };
 

@@ -21,6 +21,9 @@ constexpr int MinuteCentis = 6000;
 // reading the move, starting and stopping the search, the pipe.
 constexpr int MoveOverhead = 5;
 constexpr int MinimumShare = 1;
+// The moves a game without a move count is taken to last still, so that the
+// floor of a target does not eat a short clock.
+constexpr int SuddenDeathMoves = 40;
 
 void trace_line(int trace, const char* text) {
   if (trace) console::writeLine(text);
@@ -56,6 +59,13 @@ int sudden_death_target(int minutes, int increment, int timeLeft, int opponentTi
     target += std::min((timeLeft - opponentTime - reserve) / 10, limit);
   }
   return target;
+}
+
+// The floor of a target. Without increment it is lowered to a share of the
+// clock when the clock is too short to give every move still due that much.
+int floor_target(int movesLeft, int increment, int timeLeft) {
+  if (increment > 0) return MinimumTarget;
+  return std::min(MinimumTarget, control_share(movesLeft, 0, timeLeft));
 }
 
 int increment_only_target(int increment, int timeLeft) {
@@ -125,11 +135,11 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
   } else {
     target = base_and_increment_target(minutes, increment, timeLeft, opponentTime, trace);
   }
-  target = std::max(target, MinimumTarget);
-  if (movesPerControl > 0) {
-    target = std::min(target, control_share(xboard_moves_left(movesPlayed, movesPerControl),
-                                            increment, clockLeft));
-  }
+  const int movesLeft =
+      movesPerControl > 0 ? xboard_moves_left(movesPlayed, movesPerControl) : SuddenDeathMoves;
+  target = std::max(target, floor_target(movesLeft, increment, clockLeft));
+  if (movesPerControl > 0)
+    target = std::min(target, control_share(movesLeft, increment, clockLeft));
   if (target <= timeLeft) return target;
   trace_line(trace, "(debug) warning : time_target > time_left");
   return within_time_left(increment != 0 ? 50 * increment : timeLeft / 4, timeLeft);
@@ -150,7 +160,9 @@ int calc_time_limit(int movesToGo, int increment, int timeLeft, int, int, int tr
     if (timeLeft < 100 * increment) target = 0;
   }
   if (movesToGo > 0) target = (99 * timeLeft - 19800) / (100 * movesToGo);
-  target = within_time_left(std::max(target, MinimumTarget), timeLeft);
+  const int movesLeft = movesToGo > 0 ? movesToGo : SuddenDeathMoves;
+  target =
+      within_time_left(std::max(target, floor_target(movesLeft, increment, timeLeft)), timeLeft);
   if (movesToGo > 0) target = std::min(target, control_share(movesToGo, increment, timeLeft));
   trace_value(trace, "(debug) time_target = ", target);
   return target;

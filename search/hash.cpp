@@ -13,7 +13,6 @@
 
 Hash_Slot* hashTable = nullptr;
 size_t hashSize = 0;
-std::mutex hashLock;
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "search/pinfo.h"
 
@@ -25,7 +24,6 @@ static_assert(sizeof(Hash_Slot) == 32, "a slot is 32 bytes");
 extern Hash_Slot* hashTable;
 // Number of slots, always even; 0 while no table is allocated.
 extern size_t hashSize;
-extern std::mutex hashLock;
 
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;

@@ -270,11 +270,8 @@ bool Search::probeTable(NodeInfo* n, int repetitions, bool tablebaseRange, Move&
                         int& value) {
   const int ply = n->ply;
   Position_Info info;
-  HashVerdict verdict;
-  {
-    std::lock_guard<std::mutex> guard(hashLock);
-    verdict = probeHash(board.HashCode(repetitions), board, ply, n->depth, n->alpha, n->beta, info);
-  }
+  HashVerdict verdict =
+      probeHash(board.HashCode(repetitions), board, ply, n->depth, n->alpha, n->beta, info);
   ++pending_.hashSearches;
   if (verdict != HashVerdict::Miss) ++pending_.hashHits;
   verdict = usableVerdict(verdict, info, n->flags & NodeInfo::VERIFY, tablebaseRange,
@@ -321,7 +318,6 @@ bool Search::probeTablebase(NodeInfo* n, int repetitions, int& value) {
     const Hash_Entry entry(board.HashCode(repetitions), kTablebaseDepth, controller->hashAge,
                            HashExact, board.CheckStatus() == InCheck, valueToTable(value, n->ply),
                            1, NullMove);
-    std::lock_guard<std::mutex> guard(hashLock);
     storeHash(entry, stats);
   }
   n->score = value;
@@ -500,7 +496,6 @@ void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove) {
   }
   const Hash_Entry entry(board.HashCode(repetitions), n->depth, controller->hashAge, type,
                          board.CheckStatus() == InCheck, stored, n->beta > a0 + 1, n->best);
-  std::lock_guard<std::mutex> guard(hashLock);
   storeHash(entry, *root->stats);
 }
 

@@ -42,9 +42,13 @@ TEST(XboardTimeTarget, FallbackNeverExceedsTimeLeft) {
   EXPECT_EQ(xboard_time_limit(0, 0, 0, 5, 20, 20, 0), 10);
 }
 
-TEST(XboardTimeTarget, FallbackWithoutIncrementIsAQuarterOfTimeLeft) {
-  // Sudden death with 20 cs left: the floor of 30 is too much.
-  EXPECT_EQ(xboard_time_limit(0, 0, 5, 0, 20, 20, 0), 5);
+// Without increment the floor of 30 gives way to a share of a short clock,
+// as if 40 moves were still due: 30 cs a move would spend 12 s.
+TEST(XboardTimeTarget, SuddenDeathFloorFitsAShortClock) {
+  EXPECT_EQ(xboard_time_limit(0, 0, 0, 0, 1000, 1000, 0), 22);
+  EXPECT_EQ(xboard_time_limit(0, 0, 5, 0, 1000, 1000, 0), 20);
+  EXPECT_EQ(xboard_time_limit(0, 0, 5, 0, 20, 20, 0), 1);
+  EXPECT_EQ(xboard_time_limit(0, 0, 5, 0, 1400, 1400, 0), 30);
 }
 
 // With moves per control the target leaves time for every move still due in
@@ -140,12 +144,25 @@ TEST(UciTimeTarget, WorkedExamples) {
   }
 }
 
-TEST(UciTimeTarget, FloorNeverExceedsTimeLeft) {
-  EXPECT_EQ(calc_time_limit(0, 0, 20, 20, 0, 0), 10);
-  EXPECT_EQ(calc_time_limit(0, 0, 25, 25, 0, 0), 12);
+// Without increment the floor gives way to a share of a short clock.
+TEST(UciTimeTarget, FloorFitsAShortClock) {
+  EXPECT_EQ(calc_time_limit(0, 0, 20, 20, 0, 0), 1);
   EXPECT_EQ(calc_time_limit(5, 0, 20, 20, 0, 0), 1);
-  EXPECT_EQ(calc_time_limit(0, 0, 30, 30, 0, 0), 30);
-  EXPECT_EQ(calc_time_limit(0, 0, 40, 40, 0, 0), 30);
+  EXPECT_EQ(calc_time_limit(0, 0, 40, 40, 0, 0), 1);
+  EXPECT_EQ(calc_time_limit(0, 0, 800, 800, 0, 0), 20);
+  EXPECT_EQ(calc_time_limit(0, 0, 1000, 1000, 0, 0), 25);
+  EXPECT_EQ(calc_time_limit(0, 0, 1200, 1200, 0, 0), 30);
+  EXPECT_EQ(calc_time_limit(0, 1, 40, 40, 0, 0), 30);
+}
+
+// A sudden-death game of 10 s without increment lasts 80 moves at 3 cs a
+// move outside the search.
+TEST(UciTimeTarget, ShortSuddenDeathLastsTheGame) {
+  int clock = 1000;
+  for (int move = 1; move <= 80; ++move) {
+    clock -= calc_time_limit(0, 0, clock, clock, 0, 0) + 3;
+    ASSERT_GT(clock, 0) << "move " << move;
+  }
 }
 
 // With movestogo the target leaves time for every move still to go.
