@@ -34,7 +34,10 @@ constexpr int LowMaterialLevel = 6;
 constexpr int MiddleMaterialLevel = 8;
 constexpr int LowMaterialSplitDepth = 126;
 constexpr int MiddleMaterialSplitDepth = 90;
-constexpr int SplitDepth = 72;
+// 4 plies, not 6: with 6 the workers of a 4-thread search sat idle a third
+// of the time waiting for a node deep enough to split; with 4 that halves
+// and the time to depth drops by about a tenth despite the extra nodes.
+constexpr int SplitDepth = 48;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;

@@ -380,8 +380,8 @@ TEST_F(RootSearchDriver, SplitDepthsByMaterialLevel) {
   EXPECT_EQ(controller->splitDepths[6], 126);
   EXPECT_EQ(controller->splitDepths[7], 90);
   EXPECT_EQ(controller->splitDepths[8], 90);
-  EXPECT_EQ(controller->splitDepths[9], 72);
-  EXPECT_EQ(controller->splitDepths[31], 72);
+  EXPECT_EQ(controller->splitDepths[9], 48);
+  EXPECT_EQ(controller->splitDepths[31], 48);
 }
 
 TEST_F(RootSearchDriver, SearchAfterClearingTheTablesFindsTheSameMate) {
