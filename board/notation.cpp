@@ -395,6 +395,7 @@ const char* position_status_text(PositionStatus status) {
 
 int read_fen(Board& board, const char* text) {
   if (!readFen(board, text)) return 0;
+  board.clear_repetitions();
   board.append_rep();
   return 1;
 }
@@ -418,6 +419,7 @@ PositionStatus read_checked_fen(Board& board, const char* text) {
   if (!readFen(candidate, text)) return PositionStatus::Unreadable;
   const PositionStatus status = check_position(candidate);
   if (status != PositionStatus::Accepted) return status;
+  candidate.clear_repetitions();
   candidate.append_rep();
   board = candidate;
   return PositionStatus::Accepted;

@@ -49,6 +49,7 @@ TEST(ReadFen, EnPassantSquareOnlyWithAPawnBeside) {
   ASSERT_EQ(read_fen(board, "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
   EXPECT_EQ(board.EnPassantSq(), E4);
   EXPECT_EQ(board.HashCode(), board.hashCode());
+  EXPECT_EQ(board.rep_length(), 1);
 }
 
 TEST(ReadFen, FieldsAndFailures) {
