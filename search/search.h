@@ -121,11 +121,6 @@ int futilityMargin(int depth);
 int tablebasePlyLimit(int iteration);
 // Value of a draw for the side to move.
 int drawValue(int ratingDiff, int contempt, bool rootSideToMove);
-// A table verdict reduced to "found" (move only) where the node may not trust
-// the entry's value: a verification search, a tablebase-range node with an
-// entry that is no tablebase result, an open window with a non-PV entry.
-HashVerdict usableVerdict(HashVerdict verdict, const Position_Info& entry, bool verify,
-                          bool tablebaseRange, bool openWindow);
 
 }  // namespace search_rules
 

@@ -82,8 +82,8 @@ TEST(HashSizing, InitAlignsAndEmptiesAndFreeReleases) {
 }
 
 TEST(HashSizing, FailedAllocationIsReportedAndLeavesNoTable) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "an address-space limit breaks the thread sanitizer";
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit breaks the sanitizers";
 #else
   EXPECT_EXIT(allocateBeyondTheAddressSpace(), ::testing::ExitedWithCode(0),
               "cannot allocate the hash table");

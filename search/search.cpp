@@ -1,0 +1,723 @@
+#include "search/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "board/movegen.h"
+#include "board/see.h"
+#include "eval/draw.h"
+#include "eval/evalcache.h"
+#include "eval/evaltables.h"
+#include "eval/scoring.h"
+#include "frontend/options.h"
+#include "platform/console.h"
+#include "search/calctime.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/rootsearch.h"
+#include "search/searchc.h"
+#include "search/stats.h"
+#include "tablebases/tbprobe.h"
+
+namespace {
+
+constexpr int kFullExtensionDoublePlies = 10;
+constexpr int kFullExtensionOffset = 10;
+constexpr int kTalkDebug = 3;
+// Null move: the reduction grows by a ply at and above these depths.
+constexpr int kNullDeepDepth = 84;
+constexpr int kNullMidDepth = 48;
+constexpr int kNullMidOpponentMen = 3;
+constexpr int kNullMaxMoveCount = 98;
+constexpr int kNullVerifyMaxMen = 3;
+constexpr int kNullPiecesShallowDepth = 24;
+// Internal deepening runs above two plies of depth.
+constexpr int kIidMinDepth = 24;
+constexpr int kIidReduction = 24;
+// Late-move reductions and futility pruning work on either side of three plies.
+constexpr int kReductionMinDepth = 36;
+constexpr int kFutilityShallowDepth = 24;
+constexpr int kFutilityShallowMargin = 112;
+constexpr int kFutilityDeepMargin = 320;
+constexpr int kRecaptureMaxDifference = 8;
+constexpr int kRecaptureMinLevel = 7;
+constexpr int kPawnPushRank = 7;
+constexpr int kNoReduceRank = 6;
+// Draw test: near the root a position must repeat twice.
+constexpr int kNearRootPly = 2;
+constexpr int kFiftyMoveCount = 100;
+constexpr int kDrawTestMaxValue = 2384;
+// Quiescence margins.
+constexpr int kMaterialCutoffMargin = 320;
+constexpr int kDeltaMargin = 80;
+constexpr int kSeeDeltaMaxGain = 8;
+constexpr int kQuiesceCheckMinLevel = 8;
+
+bool isMateBound(int value, int ply) { return value >= kMateScore - 1 - ply; }
+
+int pieceValueOf(int type) { return PieceValue(type); }
+
+// Material gained by a capture or a promotion.
+int captureGain(Move move) {
+  int gain = pieceValueOf(Capture(move));
+  if (TypeOfMove(move) == Promotion) gain += pieceValueOf(PromoteTo(move)) - PieceValue(Pawn);
+  return gain;
+}
+
+bool isQuiet(Move move) { return Capture(move) == Empty && TypeOfMove(move) != Promotion; }
+
+int nonPawnMen(const Material& material) { return material.men() - material.pawn_count(); }
+
+}  // namespace
+
+namespace search_rules {
+
+int fullExtensionPlyLimit(int iteration) {
+  return iteration <= kFullExtensionDoublePlies ? 2 * iteration : iteration + kFullExtensionOffset;
+}
+
+int limitExtension(int extension, int ply, int iteration) {
+  if (ply > fullExtensionPlyLimit(iteration)) extension /= 2;
+  return std::min(extension, kFullExtension);
+}
+
+int lateCheckExtension(int ply, int iteration) {
+  return ply > fullExtensionPlyLimit(iteration) ? kFullExtension / 2 : kFullExtension;
+}
+
+int nullMoveDepth(int depth, int reduction, int opponentNonPawnMen) {
+  if (depth >= kNullDeepDepth ||
+      (depth >= kNullMidDepth && opponentNonPawnMen >= kNullMidOpponentMen))
+    return depth - reduction - 2 * kPly;
+  return depth - reduction - kPly;
+}
+
+int nullMoveMinPieces(int depth) { return depth < kNullPiecesShallowDepth ? 2 : 1; }
+
+int iidDepth(int depth) { return std::min(depth - kIidReduction, depth / 2); }
+
+int futilityMargin(int depth) {
+  return depth <= kFutilityShallowDepth ? kFutilityShallowMargin : kFutilityDeepMargin;
+}
+
+int tablebasePlyLimit(int iteration) { return std::max(1, (3 * iteration) / 4) + 2; }
+
+int drawValue(int ratingDiff, int contempt, bool rootSideToMove) {
+  if (ratingDiff == 0) return 0;
+  return rootSideToMove ? contempt : -contempt;
+}
+
+}  // namespace search_rules
+
+using namespace search_rules;
+
+Search::Search(SearchController* owner)
+    : caches_(new (std::nothrow) ScoringCaches()), controller(owner), root(owner->getRootSearch()) {
+  node = &nodeStack[0];
+  master = this;
+  splitTop = &splitStack[0];
+  Scoring::init();
+  if (!ready())
+    console::ErrorLine() << "error: cannot allocate the evaluation caches of a search thread";
+}
+
+Search::~Search() = default;
+
+bool Search::ready() const { return caches_ != nullptr && caches_->allocated(); }
+
+void Search::clearHashTables() {
+  if (ready()) caches_->clear();
+}
+
+Move Search::getBest() const { return root->nodeStack[0].best; }
+
+bool Search::canTakeKing() {
+  return board.any_attacks(board.KingPos(board.OppositeSide()), board.Side());
+}
+
+bool Search::inTablebaseRange(int ply) const {
+  if (!options.search.use_tablebases) return false;
+  const int men = board.getMaterial(White).men() + board.getMaterial(Black).men();
+  return men <= tablebaseMen && ply <= tablebasePlyLimit(root->iteration);
+}
+
+int Search::draw_score(const Board& position) const {
+  return drawValue(controller->ratingDiff, controller->contempt, position.Side() == root->rootSide);
+}
+
+int Search::is_draw(const Board& position, int& repetitions, int ply) {
+  const int limit = ply <= kNearRootPly ? 2 : 1;
+  // Earlier occurrences every second ply back within the half-move count.
+  const int count = position.rep_count();
+  if (count >= limit) {
+    repetitions = limit;
+    return 1;
+  }
+  repetitions = count;
+  if (position.state.moveCount >= kFiftyMoveCount) return 1;
+  if (position.getMaterial(White).value() > kDrawTestMaxValue ||
+      position.getMaterial(Black).value() > kDrawTestMaxValue)
+    return 0;
+  return material_draw(position) || is_theoretical_draw(position) ? 1 : 0;
+}
+
+int Search::evalu8(const Board& position, int, int, int ply) {
+  int repetitions = 0;
+  if (is_draw(position, repetitions, ply)) return draw_score(position);
+  return material_score(position) +
+         positional_score(position, *this, -kMateScore, kMateScore, nullptr);
+}
+
+int Search::search(int alpha, int beta, int ply, int depth, int flags) {
+  NodeInfo* const caller = node;
+  NodeInfo* const n = node = &nodeStack[ply];
+  n->score = alpha;
+  n->alpha = alpha;
+  n->beta = beta;
+  n->nextBeta = beta;
+  n->cutoff = 0;
+  n->movesTried = 0;
+  n->flags = flags;
+  n->best = NullMove;
+  // A child that returns without a line of its own must not hand its parent
+  // the line of an earlier node at this ply.
+  n->pvLength = 0;
+  n->ply = ply;
+  n->depth = depth;
+  n->splitPoint = nullptr;
+  const int value = search();
+  node = caller;
+  return value;
+}
+
+int Search::searchChild(int alpha, int beta, int ply, int depth) {
+  if (depth < kPly) return -quiesce(-beta, -alpha, ply + 1, 0);
+  return -search(-beta, -alpha, ply + 1, depth - kPly, 0);
+}
+
+int Search::search() {
+  NodeInfo* const n = node;
+  RootSearch& top = *root;
+  Statistics& stats = *top.stats;
+  const int ply = n->ply;
+  const int depth = n->depth;
+  const int a0 = n->alpha;
+  NodeInfo* const parent = n - 1;
+
+  if (top.nodeCounter++ >= timeCheckInterval) {
+    top.nodeCounter = 0;
+    // A stop already set (by a cutoff above a split point) stays set.
+    if (top.check_time(board, ply, 0, top.iteration)) {
+      terminated = 1;
+      if (controller->get_talk_level() == kTalkDebug)
+        console::writeLine("(debug) terminating, time up");
+      top.terminate_now();
+    }
+  }
+  ++stats.nodes;
+  if (terminated) return n->alpha;
+  if (ply >= kMaxPly - 1) return evalu8(board, n->alpha, n->beta, ply);
+
+  int repetitions = 0;
+  if (is_draw(board, repetitions, ply)) {
+    if (canTakeKing()) return kIllegalScore;
+    const int value = draw_score(board);
+    if (n->alpha < value && value < n->beta) {
+      n->pv[ply] = NullMove;
+      n->pvLength = 0;
+    }
+    n->flags |= NodeInfo::EXACT;
+    return value;
+  }
+  const bool tablebaseRange = inTablebaseRange(ply);
+
+  Move hashMove = NullMove;
+  if (controller->hashTableEnabled) {
+    Position_Info info;
+    HashVerdict verdict;
+    {
+      std::lock_guard<std::mutex> guard(hashLock);
+      verdict = probeHash(board.HashCode(repetitions), board, ply, depth, n->alpha, n->beta, info);
+    }
+    ++stats.hashSearches;
+    if (verdict != HashVerdict::Miss) ++stats.hashHits;
+    verdict = usableVerdict(verdict, info, n->flags & NodeInfo::VERIFY, tablebaseRange,
+                            n->beta > n->alpha + 1);
+    switch (verdict) {
+      case HashVerdict::Exact: {
+        if (canTakeKing()) return kIllegalScore;
+        const int value = info.value();
+        if (-parent->beta < value && value < -parent->alpha) {
+          n->pv[ply] = info.best_move(board);
+          n->pvLength = info.hasMove() ? 1 : 0;
+        }
+        n->flags |= NodeInfo::EXACT;
+        return value;
+      }
+      case HashVerdict::LowerBound:
+      case HashVerdict::UpperBound:
+        return info.value();
+      case HashVerdict::Found:
+        hashMove = info.best_move(board);
+        board.state.checkStatus = info.inCheck() ? InCheck : NotInCheck;
+        break;
+      case HashVerdict::Miss:
+        break;
+    }
+  }
+
+  if (tablebaseRange && repetitions == 0) {
+    if (canTakeKing()) return kIllegalScore;
+    ++stats.tbProbes;
+    int value = 0;
+    if (probe_tb(board, &value, ply)) {
+      ++stats.tbHits;
+      if (controller->hashTableEnabled) {
+        const Hash_Entry entry(board.HashCode(repetitions), kTablebaseDepth, controller->hashAge,
+                               HashExact, board.CheckStatus() == InCheck, valueToTable(value, ply),
+                               1, NullMove);
+        std::lock_guard<std::mutex> guard(hashLock);
+        storeHash(entry, stats);
+      }
+      n->score = value;
+      if (n->alpha < value && value < n->beta) {
+        n->pv[ply] = NullMove;
+        n->pvLength = 0;
+      }
+      n->flags |= NodeInfo::EXACT;
+      return value;
+    }
+  }
+
+  const bool inCheck = board.CheckStatus(parent->current) == InCheck;
+  if (inCheck && canTakeKing()) return kIllegalScore;
+
+  n->staticEval = kNoScore;
+  n->prunedCount = 0;
+  n->splitPoint = nullptr;
+  n->workerCount = 0;
+  n->threatCount = 0;
+
+  const ColorType side = board.Side();
+  const int reduction = top.nullMoveReduction;
+  if (reduction != 0 && !inCheck && n->beta == n->alpha + 1 &&
+      !(n->flags & (NodeInfo::IID | NodeInfo::VERIFY)) && !IsNull(parent->current) &&
+      board.state.moveCount <= kNullMaxMoveCount &&
+      nonPawnMen(board.getMaterial(side)) - 1 >= nullMoveMinPieces(depth)) {
+    const int alpha = n->alpha;
+    const int beta = n->beta;
+    n->current = NullMove;
+    const BoardState saved = board.state;
+    board.DoNull();
+    const int nullDepth =
+        nullMoveDepth(depth, reduction, nonPawnMen(board.getMaterial(board.Side())));
+    int value = nullDepth < 0 ? -quiesce(-beta, -alpha, ply + 1, 0)
+                              : -search(-beta, -alpha, ply + 1, nullDepth, 0);
+    board.UndoMove(NullMove, saved);
+    if (terminated) {
+      n->score = n->alpha;
+      return n->alpha;
+    }
+    if (value >= beta) {
+      if (nonPawnMen(board.getMaterial(side)) <= kNullVerifyMaxMen) {
+        value = nullDepth < 0 ? quiesce(alpha, beta, ply + 1, 0)
+                              : search(alpha, beta, ply + 1, nullDepth, NodeInfo::VERIFY);
+        if (value == kIllegalScore) return kIllegalScore;
+      }
+      if (value >= beta) {
+        ++stats.nullCutoffs;
+        return value;
+      }
+    }
+    if (value <= -kMateThreshold) ++n->threatCount;
+  }
+
+  if (IsNull(hashMove) && depth > kIidMinDepth) {
+    n->flags |= NodeInfo::IID;
+    n->movesTried = 0;
+    n->depth = iidDepth(depth);
+    const int shallow = search();
+    n->flags &= ~NodeInfo::IID;
+    n->movesTried = 0;
+    n->cutoff = 0;
+    n->depth = depth;
+    n->score = a0;
+    n->alpha = a0;
+    n->workerCount = 0;
+    hashMove = n->best;
+    nodeStack[ply + 1].pv[ply + 1] = NullMove;
+    nodeStack[ply + 1].pvLength = 0;
+    if (shallow == kIllegalScore) return kIllegalScore;
+    if (n->flags & NodeInfo::EXACT) return shallow;
+    if (terminated) {
+      n->score = n->alpha;
+      return n->alpha;
+    }
+  }
+
+  Move_Generator generator(board, &top.context, ply, hashMove);
+  n->moveGenerator = &generator;
+  const BoardState saved = board.state;
+  const bool splitAllowed =
+      options.search.ncpus > 1 && !inCheck &&
+      depth >= controller->splitDepths[board.getMaterial(side).material_level()];
+  bool firstMove = true;
+  while (n->cutoff == 0 && !terminated) {
+    const Move move = inCheck ? generator.NextEvasion() : generator.NextMove();
+    if (IsNull(move)) break;
+    if (HasFlag(move, Skip)) continue;
+    if (Capture(move) == King) return kIllegalScore;
+    ++stats.generatedMoves;
+    n->current = move;
+    const int givesCheck = board.wouldCheck(move);
+    int extension = moveDecision(n, n, givesCheck, ply, depth, move, false);
+    if (extension == kPruneMove) {
+      ++n->prunedCount;
+      continue;
+    }
+    board.DoMove(move);
+    if (givesCheck == CheckUnknown && extension == 0 && board.CheckStatus() == InCheck) {
+      n->extensionFlags |= NodeInfo::CHECK;
+      ++stats.checkExtensions;
+      extension = lateCheckExtension(ply, top.iteration);
+    }
+    const int childDepth = depth + extension;
+    int value = searchChild(n->alpha, n->nextBeta, ply, childDepth);
+    if (value == -kIllegalScore) {
+      board.UndoMove(move, saved);
+      continue;
+    }
+    if (!firstMove && n->alpha < value && value < n->beta &&
+        !(nodeStack[ply + 1].flags & NodeInfo::EXACT) && !terminated)
+      value = searchChild(n->alpha, n->beta, ply, childDepth);
+    if ((n->extensionFlags & NodeInfo::REDUCED) && value >= n->beta)
+      value = searchChild(n->alpha, n->beta, ply, depth);
+    board.UndoMove(move, saved);
+    if (terminated) break;
+    n->movesDone[n->movesTried] = move;
+    ++n->movesTried;
+    firstMove = false;
+    if (value > n->alpha) {
+      n->best = move;
+      if (update_move(board, n, n, move, value, ply, depth)) break;
+    }
+    if (isMateBound(value, ply)) {
+      ++n->cutoff;
+      break;
+    }
+    n->nextBeta = n->alpha + 1;
+    if (splitAllowed && maybe_split(board, n, ply, depth)) break;
+  }
+
+  if (wasSplit(n)) maybe_wait(n);
+  if (n->score >= n->beta) n->pvLength = 0;
+  if (terminated) {
+    n->score = n->alpha;
+    return n->score;
+  }
+  if (n->movesTried == 0 && n->prunedCount == 0) {
+    if (inCheck) {
+      n->score = ply - kMateScore;
+      n->pvLength = 0;
+      n->flags |= NodeInfo::EXACT;
+      return n->score;
+    }
+    const int value = draw_score(board);
+    n->score = value;
+    if (n->alpha < value && value < n->beta) {
+      n->pv[ply] = NullMove;
+      n->pvLength = 0;
+    }
+    n->flags |= NodeInfo::EXACT;
+    return value;
+  }
+  if (n->movesTried > 0 && n->alpha != a0) top.update_history(n, n->best, n->cutoff, depth, side);
+  if (controller->hashTableEnabled) storeResult(n, a0, repetitions, hashMove);
+  return n->score;
+}
+
+void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove) {
+  const int ply = n->ply;
+  if (IsNull(n->best)) n->best = hashMove;
+  const int score = n->score;
+  int stored = score;
+  int type = HashLowerBound;
+  if (score <= a0) {
+    type = HashUpperBound;
+    n->best = hashMove;
+  } else if (score < n->beta) {
+    stored = valueToTable(score, ply);
+    if (stored <= a0) {
+      type = HashUpperBound;
+      n->best = hashMove;
+    } else {
+      type = n->prunedCount == 0 ? HashExact : NoHashValue;
+    }
+  }
+  const Hash_Entry entry(board.HashCode(repetitions), n->depth, controller->hashAge, type,
+                         board.CheckStatus() == InCheck, stored, n->beta > a0 + 1, n->best);
+  std::lock_guard<std::mutex> guard(hashLock);
+  storeHash(entry, *root->stats);
+}
+
+bool Search::isRecapture(const NodeInfo* fwd, Move move) {
+  const int captured = Capture(move);
+  if (captured == Empty || captured == Pawn) return false;
+  const Move previous = (fwd - 1)->current;
+  if (IsNull(previous) || Capture(previous) == Empty || DestSquare(previous) != DestSquare(move))
+    return false;
+  if (std::abs(pieceValueOf(captured) - pieceValueOf(Capture(previous))) > kRecaptureMaxDifference)
+    return false;
+  return board.getMaterial(board.Side()).material_level() >= kRecaptureMinLevel;
+}
+
+bool Search::makesPassedPawn(Move move) {
+  using evaltables::SquareSet;
+  const SquareSet* masks =
+      board.Side() == White ? evaltables::passedMaskW : evaltables::passedMaskB;
+  const SquareSet enemyPawns = board.PawnBits(board.OppositeSide());
+  return (enemyPawns & masks[StartSquare(move)]) != 0 &&
+         (enemyPawns & masks[DestSquare(move)]) == 0;
+}
+
+int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth,
+                         Move move, bool fullEval) {
+  const SearchOptions& opts = options.search;
+  Statistics& stats = *root->stats;
+  const ColorType side = board.Side();
+  int extension = 0;
+  if (opts.forced_extension && HasFlag(move, Forced)) {
+    fwd->extensionFlags = NodeInfo::FORCED;
+    extension = kFullExtension;
+    ++stats.forcedExtensions;
+  } else if (opts.check_extension && givesCheck == InCheck) {
+    fwd->extensionFlags = NodeInfo::CHECK;
+    extension = kFullExtension;
+    ++stats.checkExtensions;
+  } else {
+    fwd->extensionFlags = 0;
+    if (opts.pawn_extension && PieceMoved(move) == Pawn &&
+        Rank(DestSquare(move), side) == kPawnPushRank) {
+      fwd->extensionFlags = NodeInfo::PAWN;
+      extension = kFullExtension;
+      ++stats.pawnExtensions;
+    } else if (opts.recapture_extension && isRecapture(fwd, move)) {
+      fwd->extensionFlags |= NodeInfo::RECAPTURE;
+      extension = kRecaptureExtension;
+      ++stats.recaptureExtensions;
+    }
+  }
+  if (opts.threat_extension && shared->threatCount != 0) {
+    fwd->extensionFlags |= NodeInfo::THREAT;
+    extension += kThreatExtension;
+    ++stats.threatExtensions;
+  }
+  if (extension != 0) return limitExtension(extension, ply, root->iteration);
+
+  if (board.CheckStatus() == InCheck || givesCheck == InCheck) return 0;
+  if (depth > kReductionMinDepth) {
+    if (!opts.late_move_reductions || !HasFlag(move, LowHistory)) return 0;
+    if (PieceMoved(move) == Pawn &&
+        (Rank(DestSquare(move), side) >= kNoReduceRank || makesPassedPawn(move)))
+      return 0;
+    fwd->extensionFlags |= NodeInfo::REDUCED;
+    return kReduction;
+  }
+  if (shared->movesTried == 0) return 0;
+  int staticEval = shared->staticEval;
+  if (staticEval == kNoScore) {
+    staticEval = fullEval ? ::evalu8(board, *this)
+                          : material_score(board) +
+                                positional_score(board, *this, -kMateScore, kMateScore, nullptr);
+    shared->staticEval = staticEval;
+  }
+  if (staticEval + captureGain(move) + futilityMargin(depth) < shared->alpha) {
+    ++stats.futilityPrunes;
+    return kPruneMove;
+  }
+  return 0;
+}
+
+int Search::calc_extensions(const Board&, NodeInfo* fwd, NodeInfo* splitNode, int givesCheck,
+                            int ply, int depth, Move& move) {
+  return moveDecision(fwd, splitNode, givesCheck, ply, depth, move, true);
+}
+
+int Search::update_move(const Board& position, NodeInfo* target, NodeInfo* fwd, Move move,
+                        int value, int ply, int) {
+  target->score = value;
+  target->best = move;
+  if (isQuiet(move)) {
+    SearchContext& context = root->context;
+    if (fwd->score >= target->beta) context.set_killer(move, ply);
+    context.add_success(position.Side(), StartSquare(move), DestSquare(move));
+  }
+  if (value >= target->beta) {
+    ++target->cutoff;
+    return 1;
+  }
+  target->alpha = value;
+  update_pv(position, target, fwd + 1, move, ply);
+  return 0;
+}
+
+void Search::update_pv(const Board& position, Move move, int ply) {
+  update_pv(position, node, node + 1, move, ply);
+}
+
+void Search::update_pv(const Board&, NodeInfo* target, NodeInfo* line, Move move, int ply) {
+  target->pv[ply] = move;
+  const int length = std::min(line->pvLength, kMaxPly - 1 - ply);
+  std::copy(line->pv + ply + 1, line->pv + ply + 1 + length, target->pv + ply + 1);
+  target->pvLength = length + 1;
+}
+
+int Search::quiesce(int alpha, int beta, int ply, int depth) {
+  NodeInfo* const caller = node;
+  NodeInfo* const n = node = &nodeStack[ply];
+  n->flags = 0;
+  n->score = alpha;
+  n->alpha = alpha;
+  n->beta = beta;
+  n->nextBeta = beta;
+  n->best = NullMove;
+  n->pvLength = 0;
+  n->ply = ply;
+  RootSearch& top = *root;
+  ++top.stats->nodes;
+  ++top.stats->qnodes;
+  ++top.nodeCounter;
+  int value;
+  int repetitions = 0;
+  if (ply >= kMaxPly - 1) {
+    value = evalu8(board, alpha, beta, ply);
+  } else if (is_draw(board, repetitions, ply)) {
+    n->flags |= NodeInfo::EXACT;
+    value = draw_score(board);
+  } else if (board.CheckStatus((n - 1)->current) != InCheck) {
+    value = qsearch_no_check(ply, depth);
+  } else if (canTakeKing()) {
+    value = kIllegalScore;
+  } else {
+    value = qsearch_check(ply, depth);
+  }
+  node = caller;
+  return value;
+}
+
+Search::QuietResult Search::quiescenceMove(NodeInfo* n, Move move, int ply, int depth,
+                                           const BoardState& saved) {
+  n->current = move;
+  board.DoMove(move);
+  const int value = -quiesce(-n->beta, -n->alpha, ply + 1, depth - 1);
+  board.UndoMove(move, saved);
+  if (value == -kIllegalScore) return QuietResult::Illegal;
+  if (value > n->alpha) {
+    n->score = value;
+    n->best = move;
+    if (value >= n->beta) return QuietResult::Stop;
+    n->alpha = value;
+    // The line is taken now, while the child's record still holds it.
+    update_pv(board, move, ply);
+    if (isMateBound(value, ply)) return QuietResult::Stop;
+  }
+  return QuietResult::Searched;
+}
+
+void Search::rememberMove(EvalCacheEntry* entry, Move move, bool clearScore) {
+  const uint64_t hash = board.HashCode();
+  // A score left by another position in this slot must not pass for ours.
+  if (clearScore || entry->hash != hash) entry->score = kNoScore;
+  entry->hash = hash;
+  entry->move = move;
+}
+
+int Search::qsearch_no_check(int ply, int depth) {
+  NodeInfo* const n = node;
+  const ColorType side = board.Side();
+  const int material = material_score(board);
+  if (material > n->beta + kMaterialCutoffMargin) return canTakeKing() ? kIllegalScore : material;
+
+  EvalCacheEntry* const entry = caches_->evalEntry(board.HashCode());
+  int standPat = kNoScore;
+  if (board.getMaterial(White).material_level() == 0 &&
+      board.getMaterial(Black).material_level() == 0)
+    standPat = tryBitbase(board);
+  if (standPat == kNoScore)
+    standPat =
+        material + positional_score(board, *this, n->alpha - material, n->beta - material, entry);
+  if (standPat > n->alpha) {
+    if (standPat >= n->beta) return canTakeKing() ? kIllegalScore : standPat;
+    n->alpha = standPat;
+  }
+  n->score = n->alpha;
+  const int a0 = n->alpha;
+
+  const Move remembered = entry->hash == board.HashCode() ? entry->move : NullMove;
+  const BoardState saved = board.state;
+  bool stopped = false;
+  if (!IsNull(remembered)) {
+    if (Capture(remembered) == King) return kIllegalScore;
+    stopped = quiescenceMove(n, remembered, ply, depth, saved) == QuietResult::Stop;
+  }
+  if (!stopped) {
+    Move_Generator generator(board, &root->context, ply, NullMove);
+    int count = generator.GenerateCaptures(n->movesDone);
+    root->stats->generatedMoves += count;
+    count = order_captures(board, n->movesDone, count, n->alpha, standPat);
+    for (int i = 0; i < count && !stopped; ++i) {
+      Move move = n->movesDone[i];
+      if (MovesEqual(move, remembered)) continue;
+      if (Capture(move) == King) {
+        rememberMove(entry, move, false);
+        return kIllegalScore;
+      }
+      if (n->alpha > a0) {
+        const int gain = captureGain(move);
+        if (standPat + gain + kDeltaMargin < n->alpha) continue;
+        if (Capture(move) != Empty && gain - pieceValueOf(PieceMoved(move)) <= kSeeDeltaMaxGain &&
+            standPat + attack_estimate(board, move) + kDeltaMargin < n->alpha)
+          continue;
+      }
+      stopped = quiescenceMove(n, move, ply, depth, saved) == QuietResult::Stop;
+    }
+  }
+  if (!stopped && n->alpha == a0 &&
+      board.getMaterial(side).material_level() > kQuiesceCheckMinLevel &&
+      depth >= 1 - options.search.checks_in_qsearch) {
+    Move_Generator generator(board, &root->context, ply, NullMove);
+    const int count = generator.GenerateChecks(n->movesDone);
+    for (int i = 0; i < count && !stopped; ++i) {
+      if (MovesEqual(n->movesDone[i], remembered)) continue;
+      stopped = quiescenceMove(n, n->movesDone[i], ply, depth, saved) == QuietResult::Stop;
+    }
+  }
+  if (!IsNull(n->best)) rememberMove(entry, n->best, false);
+  return n->score;
+}
+
+int Search::qsearch_check(int ply, int depth) {
+  NodeInfo* const n = node;
+  const int a0 = n->alpha;
+  EvalCacheEntry* const entry = caches_->evalEntry(board.HashCode());
+  const Move remembered = entry->hash == board.HashCode() ? entry->move : NullMove;
+  const BoardState saved = board.state;
+  n->movesTried = 0;
+  Move_Generator generator(board, &root->context, ply, remembered);
+  for (Move move = generator.NextEvasion(); !IsNull(move); move = generator.NextEvasion()) {
+    if (HasFlag(move, Skip)) continue;
+    if (Capture(move) == King) return kIllegalScore;
+    if (n->alpha > a0 && isQuiet(move) && !HasFlag(move, Forced)) continue;
+    const QuietResult result = quiescenceMove(n, move, ply, depth, saved);
+    if (result != QuietResult::Illegal) ++n->movesTried;
+    if (result == QuietResult::Stop) break;
+  }
+  if (!IsNull(n->best)) rememberMove(entry, n->best, true);
+  if (n->score >= n->beta) return n->score;
+  if (n->movesTried == 0) {
+    n->flags |= NodeInfo::EXACT;
+    return ply - kMateScore;
+  }
+  return n->score;
+}
