@@ -1,5 +1,6 @@
 #include "board/notation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -43,6 +44,16 @@ bool isPromotionPiece(int type) {
 }
 
 int squareAt(const char* p) { return p[0] != '\0' ? SquareValue(p) : InvalidSquare; }
+
+// The whole text is the word, up to trailing white space.
+bool isWord(const char* text, const char* word) {
+  const size_t length = std::strlen(word);
+  if (std::strncmp(text, word, length) != 0) return false;
+  for (const char* p = text + length; *p != '\0'; ++p) {
+    if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+  }
+  return true;
+}
 
 // ---- FEN ----
 
@@ -395,6 +406,7 @@ const char* position_status_text(PositionStatus status) {
 
 int read_fen(Board& board, const char* text) {
   if (!readFen(board, text)) return 0;
+  board.clear_repetitions();
   board.append_rep();
   return 1;
 }
@@ -418,6 +430,7 @@ PositionStatus read_checked_fen(Board& board, const char* text) {
   if (!readFen(candidate, text)) return PositionStatus::Unreadable;
   const PositionStatus status = check_position(candidate);
   if (status != PositionStatus::Accepted) return status;
+  candidate.clear_repetitions();
   candidate.append_rep();
   board = candidate;
   return PositionStatus::Accepted;
@@ -459,16 +472,16 @@ Move Notation::LegalMove(const Board& board, int start, int dest, PieceType prom
 }
 
 Move Notation::MoveValue(const Board& board, const char* text, ColorType side) {
-  const int home = side == White ? 60 : 4;
-  if (std::strcmp(text, "O-O") == 0) return LegalMove(board, home, home + 2, InvalidPiece);
-  if (std::strcmp(text, "O-O-O") == 0) return LegalMove(board, home, home - 2, InvalidPiece);
+  const int home = side == White ? E1 : E8;
+  if (isWord(text, "O-O")) return LegalMove(board, home, home + 2, InvalidPiece);
+  if (isWord(text, "O-O-O")) return LegalMove(board, home, home - 2, InvalidPiece);
   const char* p = skipBlanks(text);
   const int start = squareAt(p);
-  if (start == InvalidSquare || p[1] == '\0') return NullMove;
+  if (start == InvalidSquare) return NullMove;
   p += 2;
   if (*p == 'x' || *p == '-') ++p;
   const int dest = squareAt(p);
-  if (dest == InvalidSquare || p[1] == '\0') return NullMove;
+  if (dest == InvalidSquare) return NullMove;
   const PieceType promotion = readPromotion(p + 2, true, true);
   if (promotion == Empty) return NullMove;
   return LegalMove(board, start, dest, promotion);
@@ -483,6 +496,7 @@ Move Notation::Value(const Board& board, ColorType side, const char* text) {
     size_t cut = castling.find('+');
     if (cut == std::string::npos) cut = castling.find('#');
     if (cut != std::string::npos) castling.resize(cut);
+    castling.resize(std::min(castling.size(), castling.find_first_of(" \t\r\n")));
     for (char& c : castling) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return MoveValue(board, castling.c_str(), side);
   }

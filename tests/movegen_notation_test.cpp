@@ -49,6 +49,7 @@ TEST(ReadFen, EnPassantSquareOnlyWithAPawnBeside) {
   ASSERT_EQ(read_fen(board, "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
   EXPECT_EQ(board.EnPassantSq(), E4);
   EXPECT_EQ(board.HashCode(), board.hashCode());
+  EXPECT_EQ(board.rep_length(), 1);
 }
 
 TEST(ReadFen, FieldsAndFailures) {
@@ -243,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SanCase{StartFen, "?", "null"}, SanCase{StartFen, "", "null"},
                       SanCase{Castles, "O-O", "e1g1"}, SanCase{Castles, "0-0-0", "e1c1"},
                       SanCase{Castles, "o-o+", "e1g1"}, SanCase{Castles, "O-O-O#", "e1c1"},
+                      SanCase{Castles, "O-O\n", "e1g1"}, SanCase{Castles, "O-O-O+ ", "e1c1"},
+                      SanCase{StartFen, "Nf3\n", "g1f3"}, SanCase{Castles, "O-O-O-O", "null"},
                       SanCase{PinnedKnight, "Ne2", "g1e2"}, SanCase{PinnedKnight, "Nce2", "null"},
                       SanCase{PinnedKnight, "Nge2", "g1e2"}, SanCase{TwoRooks, "Ra4", "null"},
                       SanCase{TwoRooks, "R1a4", "a1a4"}, SanCase{TwoRooks, "R7a4", "a7a4"},
@@ -280,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
         CoordinateCase{StartFen, "e2z9", "null"}, CoordinateCase{StartFen, "e2e5", "null"},
         CoordinateCase{StartFen, "e7e5", "null"}, CoordinateCase{StartFen, "O-O", "null"},
         CoordinateCase{StartFen, "e1g1", "null"}, CoordinateCase{Castles, "O-O", "e1g1"},
-        CoordinateCase{Castles, "e1c1", "e1c1"}, CoordinateCase{PromotionE, "e7e8q", "e7e8q"},
+        CoordinateCase{Castles, "O-O-O\n", "e1c1"}, CoordinateCase{Castles, "O-O-", "null"},
+        CoordinateCase{StartFen, "e2e4\n", "e2e4"}, CoordinateCase{Castles, "e1c1", "e1c1"},
+        CoordinateCase{PromotionE, "e7e8q", "e7e8q"},
         CoordinateCase{PromotionE, "e7-e8=Q", "e7e8q"},
         CoordinateCase{PromotionE, "e7e8n", "e7e8n"}, CoordinateCase{PromotionE, "e7e8k", "null"},
         CoordinateCase{PromotionE, "e7e8", "null"}, CoordinateCase{EnPassant, "e5xd6", "e5d6"},
