@@ -52,13 +52,7 @@ for ((i = 0; i < jobs; i++)); do
   name=uci$((i + 1))
   dir=$MATCH_WORK/$name
   mkdir -p "$dir/stockfish"
-  if [ -n "$stand_in" ]; then
-    mkdir -p "$dir/engine"
-    command=$stand_in
-  else
-    match_stage_tovrel "$engine" "$dir/engine" || exit 1
-    command=$dir/engine/tovrel
-  fi
+  match_engine_command "$stand_in" "$engine" "$dir/engine" || exit 1
   polyglot_ini "$dir/stockfish.ini" "Stockfish-Skill-0" "$dir/stockfish" "$STOCKFISH" \
     "Skill Level=0" "Threads=1" "Hash=16"
   if ((i % 2)); then

@@ -29,13 +29,7 @@ for ((i = 0; i < jobs; i++)); do
   name=xboard$((i + 1))
   dir=$MATCH_WORK/$name
   mkdir -p "$dir/fairymax"
-  if [ -n "$stand_in" ]; then
-    mkdir -p "$dir/engine"
-    command=$stand_in
-  else
-    match_stage_tovrel "$engine" "$dir/engine" || exit 1
-    command=$dir/engine/tovrel
-  fi
+  match_engine_command "$stand_in" "$engine" "$dir/engine" || exit 1
   # Each opening is played twice, with colours reversed.
   openings=$(((games + 1) / 2))
   match_openings $((i * openings)) "$openings" "$dir/openings.pgn"

@@ -15,6 +15,7 @@
 #include "eval/scoring.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "tools/evaltool.h"
 
 namespace {
 
@@ -43,18 +44,8 @@ int main(int argc, char** argv) {
     console::writeError("usage: tovrel-evalbench [ROUNDS]  (ROUNDS >= 1)");
     return 2;
   }
-  Bitmap::init();
-  Bearing::init();
-  Scoring::init();
-  if (!initBitbase()) {
-    console::writeError("Error: missing bitbase files kpk-w.bit and kpk-b.bit");
-    return 1;
-  }
   ScoringCaches caches;
-  if (!caches.allocated()) {
-    console::writeError("Error: cannot allocate the evaluation caches");
-    return 1;
-  }
+  if (!evaltool::start(caches)) return 1;
   std::vector<Board> boards(std::size(kPositions));
   for (size_t i = 0; i < boards.size(); ++i) {
     if (read_checked_fen(boards[i], kPositions[i]) != PositionStatus::Accepted) {

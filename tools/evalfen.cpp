@@ -17,6 +17,7 @@
 #include "eval/material.h"
 #include "eval/scoring.h"
 #include "platform/console.h"
+#include "tools/evaltool.h"
 
 namespace {
 
@@ -37,18 +38,8 @@ int evaluate(const std::string& fen, ScoringCaches& caches) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Bitmap::init();
-  Bearing::init();
-  Scoring::init();
-  if (!initBitbase()) {
-    console::writeError("Error: missing bitbase files kpk-w.bit and kpk-b.bit");
-    return 1;
-  }
   ScoringCaches caches;
-  if (!caches.allocated()) {
-    console::writeError("Error: cannot allocate the evaluation caches");
-    return 1;
-  }
+  if (!evaltool::start(caches)) return 1;
   int bad = 0;
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) bad += !evaluate(argv[i], caches);

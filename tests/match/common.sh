@@ -82,6 +82,20 @@ match_game_limit() {
   echo $((2 * tc * (MATCH_MAX_MOVES / MATCH_MPS + 1) + 30))
 }
 
+# match_engine_command STAND_IN ENGINE DIR: sets $command to what the match
+# runs as our side: the stand-in when one is given, else a staged copy of the
+# engine in DIR.
+match_engine_command() {
+  local stand_in=$1 engine=$2 dir=$3
+  mkdir -p "$dir"
+  if [ -n "$stand_in" ]; then
+    command=$stand_in
+  else
+    match_stage_tovrel "$engine" "$dir" || return 1
+    command=$dir/tovrel
+  fi
+}
+
 # match_stage_tovrel ENGINE DIR: a private copy of the engine with the data
 # files beside it, so its game log and games file land in DIR.
 match_stage_tovrel() {
