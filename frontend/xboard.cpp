@@ -362,8 +362,13 @@ bool opponent_reply(Board& board, const char* text, Move& reply) {
   if (analyzeMode) analyze(board);
   if (forceMode || analyzeMode) return false;
   reply = engine_reply(board, move);
-  if (check_pending(board) == kGameEndPending) {
+  const int pending = check_pending(board);
+  if (pending == kGameEndPending) {
     gameEnd = 1;
+    return false;
+  }
+  if (pending == kPositionPending) {
+    trace("position changed: reply not sent");
     return false;
   }
   if (forceMode) return false;
