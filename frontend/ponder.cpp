@@ -295,6 +295,10 @@ int do_all_pending(Board& board) {
 
 bool quit_pending() { return std::any_of(pendingCommands.begin(), pendingCommands.end(), is_quit); }
 
+bool position_change_pending() {
+  return std::any_of(pendingCommands.begin(), pendingCommands.end(), changes_position);
+}
+
 QueuedInput::QueuedInput() { platform::standardInput().unread(std::exchange(pendingCommands, {})); }
 
 QueuedInput::~QueuedInput() {

@@ -38,6 +38,8 @@ int do_all_pending(Board& board);
 
 // Whether a "quit" or "end" waits in the queue.
 bool quit_pending();
+// Whether a command that changes the position waits in the queue.
+bool position_change_pending();
 
 // Held around a search: the commands still queued reach the search's input
 // poll as if they had just arrived (a "stop" or "quit" queued behind a

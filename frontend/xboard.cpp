@@ -129,7 +129,12 @@ void go(Board& board) {
   forceMode = 0;
   computerPlaysWhite = board.Side() == White;
   Move move = search(controller, board, mainStats);
-  if (!forceMode) send_move(board, move, mainStats);
+  if (forceMode) return;
+  if (position_change_pending()) {
+    trace("position changed: move not sent");
+    return;
+  }
+  send_move(board, move, mainStats);
 }
 
 bool xboard_command(const char* command, Board& board, bool& result) {

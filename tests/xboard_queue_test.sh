@@ -37,6 +37,15 @@ expect_status 0
 [ "$(moves)" -eq 0 ] || fail "no move on the set-up board"
 expect_no_line "move g8f6"
 
+# The same while the engine thinks after "go".
+run_script "xboard
+protover 2
+new
+go
+setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"
+expect_status 0
+[ "$(moves)" -eq 0 ] || fail "no move after go on the set-up board"
+
 # "edit" during the reply: the edited board keeps its pieces, no move is sent.
 run_script "xboard
 protover 2
