@@ -1,8 +1,10 @@
 #include "frontend/ponder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "board/notation.h"
 #include "frontend/globals.h"
@@ -16,6 +18,7 @@
 #include "frontend/xboard.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/input.h"
 #include "search/searchc.h"
 
 namespace {
@@ -41,6 +44,9 @@ bool starts_with(const std::string& text, const char* word) {
 
 // When the running ponder search started, in centiseconds.
 int64_t ponderStart = 0;
+// "isready" came during a search before the delayed start had run: it runs
+// at the next replay, out of the search.
+bool delayedStartWanted = false;
 
 bool pondering_now() { return ponderingCount > 0 && !ponderDone; }
 
@@ -71,8 +77,9 @@ void uci_check_command(const char* text, int* stop) {
     stop_for(text, stop);
   } else if (exact(text, "ponderhit")) {
     uci_ponderhit();
-  } else if (exact(text, "isready") && delayedInitCount > 0) {
+  } else if (exact(text, "isready")) {
     console::writeLine("readyok");
+    if (delayedInitCount == 0) delayedStartWanted = true;
   } else {
     add_pending(text);
   }
@@ -167,6 +174,16 @@ bool is_pending_move(const std::string& command, const Board& board) {
   return starts_with(command, "usermove") || is_move(board, command.c_str());
 }
 
+bool changes_position(const std::string& command) {
+  return command == "undo" || command == "remove" || command == "edit" ||
+         starts_with(command, "setboard") ||
+         (uciMode && (starts_with(command, "position") || command == "ucinewgame"));
+}
+
+bool is_quit(const std::string& command) {
+  return starts_with(command, "quit") || command == "end";
+}
+
 // Step 3 of the ponder loop: a ponder hit whose search produced the reply.
 bool send_ponder_result(Board& board, Move& move) {
   if (!ponderDone || IsNull(ponderMove) || gameEnd || forceMode || analyzeMode) return false;
@@ -226,6 +243,7 @@ void add_pending(const std::string& text) {
 }
 
 bool do_pending(Board& board) {
+  if (std::exchange(delayedStartWanted, false)) run_delayed_init();
   trace("in do_pending, list size=", pendingCommands.size());
   while (!pendingCommands.empty()) {
     if (!replay_oldest(board, "pending command: ")) {
@@ -250,6 +268,10 @@ int check_pending(Board& board) {
       trace("move in pending stack");
       return kMovePending;
     }
+    if (changes_position(command)) {
+      trace("position change in pending stack");
+      return kPositionPending;
+    }
     replay_oldest(board, "pending command: ");
   }
   return kQueueReplayed;
@@ -260,7 +282,7 @@ int do_all_pending(Board& board) {
   int result = 0;
   while (!pendingCommands.empty()) {
     const std::string command = pendingCommands.front();
-    if (starts_with(command, "quit") || command == "end") {
+    if (is_quit(command)) {
       trace("out of do_all_pending, list size=", pendingCommands.size());
       return kQuitPending;
     }
@@ -269,6 +291,20 @@ int do_all_pending(Board& board) {
   }
   trace("out of do_all_pending, list size=", pendingCommands.size());
   return result;
+}
+
+bool quit_pending() { return std::any_of(pendingCommands.begin(), pendingCommands.end(), is_quit); }
+
+bool position_change_pending() {
+  return std::any_of(pendingCommands.begin(), pendingCommands.end(), changes_position);
+}
+
+QueuedInput::QueuedInput() { platform::standardInput().unread(std::exchange(pendingCommands, {})); }
+
+QueuedInput::~QueuedInput() {
+  for (std::string& command : platform::standardInput().takeUnread()) {
+    pendingCommands.push_back(std::move(command));
+  }
 }
 
 void ponder(Board& board, Move move, Move predicted, bool uci) {
@@ -292,6 +328,7 @@ void ponder(Board& board, Move move, Move predicted, bool uci) {
   trace("starting to ponder");
   Board& position = uci ? board : *ponderBoard;
   const int talk = doTrace ? 3 : 0;
+  const QueuedInput queued;
   if (searchType == kFixedDepth) {
     ponderMove = controller->find_best_move(position, kFixedDepth, 0, 0, searchDepth, true, uci,
                                             ponderStats, talk);
@@ -316,7 +353,8 @@ void ponder_loop(Board& board, Move move) {
     if (pending == kGameEndPending) return;
     if (pending == kQueueReplayed) {
       ponder(board, move, mainStats.bestLine[1], false);
-      if (check_pending(board) == kGameEndPending) return;
+      pending = check_pending(board);
+      if (pending == kGameEndPending || pending == kPositionPending) return;
     }
     if (send_ponder_result(board, move)) {
       if (forceMode || analyzeMode || gameEnd || easyMode) return;
@@ -338,6 +376,7 @@ Move analyze(SearchController* ctl, Board& board, Statistics& stats) {
   lastScore = kNoLastScore;
   stats.clear();
   trace("entering analysis search");
+  const QueuedInput queued;
   const Move move = ctl->find_best_move(board, kFixedTime, kAnalysisTime, 0, kUnlimitedPlies, false,
                                         uciMode, stats, kTalkShowResults);
   trace("search done : move = ", MoveImage(move));

@@ -17,6 +17,7 @@ class SearchController;
 inline constexpr int kQueueReplayed = 0;
 inline constexpr int kGameEndPending = 1;
 inline constexpr int kMovePending = 2;
+inline constexpr int kPositionPending = 3;
 // Results of do_all_pending.
 inline constexpr int kNewGameReplayed = 1;
 inline constexpr int kQuitPending = 2;
@@ -29,10 +30,27 @@ void register_callbacks();
 void add_pending(const std::string& text);
 // Replays the whole queue; false when a replayed command ends the run.
 bool do_pending(Board& board);
-// Replays the queue up to the first move or game-ending command.
+// Replays the queue up to the first move, game-ending command or command
+// that changes the position (which cancels a reply not yet sent).
 int check_pending(Board& board);
 // Replays the queue; kQuitPending at "quit", kNewGameReplayed after "new".
 int do_all_pending(Board& board);
+
+// Whether a "quit" or "end" waits in the queue.
+bool quit_pending();
+// Whether a command that changes the position waits in the queue.
+bool position_change_pending();
+
+// Held around a search: the commands still queued reach the search's input
+// poll as if they had just arrived (a "stop" or "quit" queued behind a
+// replayed "go" stops it); those the poll did not reach are queued again.
+class QueuedInput {
+ public:
+  QueuedInput();
+  ~QueuedInput();
+  QueuedInput(const QueuedInput&) = delete;
+  QueuedInput& operator=(const QueuedInput&) = delete;
+};
 
 // One ponder search on the predicted reply (xboard) or on the position set
 // by "position" (UCI).

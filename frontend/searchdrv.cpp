@@ -17,6 +17,7 @@
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
+#include "frontend/ponder.h"
 #include "frontend/position.h"
 #include "frontend/testmode.h"
 #include "frontend/trace.h"
@@ -180,6 +181,7 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   stats.clear();
   const int talk = search_talk_level();
   Move move = NullMove;
+  const QueuedInput queued;
   if (searchType == kFixedDepth) {
     move = ctl->find_best_move(board, kFixedDepth, 0, 0, searchDepth, false, uciMode, stats, talk);
   } else {
@@ -229,6 +231,12 @@ int capped_extra_time(int target) {
 }
 
 void send_move(Board& board, Move move, const Statistics& stats) {
+  if (!IsNull(move) && !is_legal_move(board, move)) {
+    // A reply found for another position is never played.
+    debug_line("warning : move is not legal in this position");
+    if (uciMode) console::writeLine("bestmove 0000");
+    return;
+  }
   lastMove = move;
   lastStats = stats;
   const ColorType side = board.Side();

@@ -16,6 +16,7 @@
 #include "frontend/globals.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
+#include "frontend/ponder.h"
 #include "frontend/xboard.h"
 #include "platform/console.h"
 #include "search/searchc.h"
@@ -56,19 +57,28 @@ class OutputRedirect {
     saved_ = ::dup(STDOUT_FILENO);
     const bool redirected = saved_ >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0;
     ::close(fd);
-    if (!redirected) restore();
-    return redirected;
+    if (!redirected) {
+      restore();
+      return false;
+    }
+    console::beginFileOutput();
+    return true;
   }
 
   void restore() {
     if (saved_ < 0) return;
+    written_ = console::endFileOutput();
     ::dup2(saved_, STDOUT_FILENO);
     ::close(saved_);
     saved_ = -1;
   }
 
+  // False when a write to the file failed.
+  bool written() const { return written_; }
+
  private:
   int saved_ = -1;
+  bool written_ = true;
 };
 
 // The suite runs with the test callbacks and without the book.
@@ -78,7 +88,9 @@ void run_with_test_callbacks(const char* fileName) {
       controller->register_terminate_function(terminate);
   const int bookEnabled = options.book.book_enabled;
   options.book.book_enabled = 0;
+  controller->set_input_end_stops(false);
   do_test(fileName);
+  controller->set_input_end_stops(true);
   options.book.book_enabled = bookEnabled;
   controller->register_post_function(previousPost);
   controller->register_terminate_function(previousTerminate);
@@ -103,7 +115,7 @@ void search_record(const Board& board, const std::string& id) {
   controller->clearHashTables();
   std::vector<Move> results;
   const int searches = std::min(testSearchesPerPosition, max_searches_per_position());
-  for (int k = 0; k < searches; ++k) {
+  for (int k = 0; k < searches && !quit_pending(); ++k) {
     const Move move = search_for_test(board, searchDepth, fixedTime, mainStats, results.data(), k);
     if (IsNull(move)) break;
     results.push_back(move);
@@ -138,7 +150,7 @@ bool run_suite(const char* fileName) {
   Board board;
   std::string line;
   skip_white_space(file);
-  while (file.peek() != std::char_traits<char>::eof()) {
+  while (file.peek() != std::char_traits<char>::eof() && !quit_pending()) {
     if (!std::getline(file, line) || line.size() > kMaxLineLength) return false;
     // The line end tells the record reader where the record stops.
     std::istringstream in(line + '\n');
@@ -181,7 +193,13 @@ void test_command(const char* args) {
   do_command("new", *mainBoard);
   run_with_test_callbacks(words.fileName.c_str());
   redirect.restore();
-  console::writeLine("test complete");
+  if (!redirect.written()) {
+    console::writeLine("error writing output file " + words.outputName);
+  } else if (quit_pending()) {
+    console::writeLine("test aborted");
+  } else {
+    console::writeLine("test complete");
+  }
 }
 
 void do_test(const char* fileName) {

@@ -84,7 +84,7 @@ void settle_game_path() {
 void command_loop(Board& board) {
   platform::Input& input = platform::standardInput();
   std::string command;
-  while (input.readLine(command)) {
+  while (!console::outputFailed() && input.readLine(command)) {
     trace("got cmd (main): ", command);
     if (!do_command(command.c_str(), board)) return;
     if (!do_pending(board)) return;
@@ -95,6 +95,8 @@ void command_loop(Board& board) {
 
 int main(int argc, char** argv) {
   std::signal(SIGINT, SIG_IGN);
+  // An interface that closes our output ends the session, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
   console::Line() << kEngineName << kEngineVersion << " (SMP build) for Linux";
   init_options(platform::programDirectory());
   if (!init_globals()) {

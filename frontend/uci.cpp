@@ -111,7 +111,7 @@ void play_moves(const char* cursor, Board& board) {
   while (get_value(cursor, word)) {
     const Move move = uci_text_to_move(board, word.c_str());
     if (IsNull(move)) {
-      trace("illegal move in position command: ", word);
+      console::Line() << "info string Illegal move: " << word;
       return;
     }
     board.DoMove(move);

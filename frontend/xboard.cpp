@@ -129,7 +129,12 @@ void go(Board& board) {
   forceMode = 0;
   computerPlaysWhite = board.Side() == White;
   Move move = search(controller, board, mainStats);
-  if (!forceMode) send_move(board, move, mainStats);
+  if (forceMode) return;
+  if (position_change_pending()) {
+    trace("position changed: move not sent");
+    return;
+  }
+  send_move(board, move, mainStats);
 }
 
 bool xboard_command(const char* command, Board& board, bool& result) {
@@ -362,8 +367,13 @@ bool opponent_reply(Board& board, const char* text, Move& reply) {
   if (analyzeMode) analyze(board);
   if (forceMode || analyzeMode) return false;
   reply = engine_reply(board, move);
-  if (check_pending(board) == kGameEndPending) {
+  const int pending = check_pending(board);
+  if (pending == kGameEndPending) {
     gameEnd = 1;
+    return false;
+  }
+  if (pending == kPositionPending) {
+    trace("position changed: reply not sent");
     return false;
   }
   if (forceMode) return false;

@@ -2,31 +2,43 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 namespace console {
 namespace {
 
 std::mutex outputLock;
+std::atomic<bool> sessionOutputFailed{false};
+// Guarded by outputLock.
+bool toFile = false;
+bool fileOutputFailed = false;
 
-void writeAll(int fd, std::string_view text) {
+bool writeAll(int fd, std::string_view text) {
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
+  return true;
 }
 
 void writeWhole(int fd, std::string_view text) {
   std::lock_guard<std::mutex> guard(outputLock);
-  writeAll(fd, text);
+  if (writeAll(fd, text) || fd != STDOUT_FILENO) return;
+  if (toFile) {
+    fileOutputFailed = true;
+  } else {
+    sessionOutputFailed = true;
+  }
 }
 
 }  // namespace
@@ -47,6 +59,20 @@ void writeError(std::string_view text) {
   line.append(text);
   line.push_back('\n');
   writeWhole(STDERR_FILENO, line);
+}
+
+bool outputFailed() { return sessionOutputFailed; }
+
+void beginFileOutput() {
+  std::lock_guard<std::mutex> guard(outputLock);
+  toFile = true;
+  fileOutputFailed = false;
+}
+
+bool endFileOutput() {
+  std::lock_guard<std::mutex> guard(outputLock);
+  toFile = false;
+  return !std::exchange(fileOutputFailed, false);
 }
 
 }  // namespace console

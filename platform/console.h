@@ -16,6 +16,15 @@ void writeLine(std::string_view text);
 // Writes text and a line feed to standard error.
 void writeError(std::string_view text);
 
+// True once a write to standard output failed (the interface closed it):
+// the session then ends as at the end of input.
+bool outputFailed();
+// While standard output goes to a file (the test mode's output file), a
+// failed write is the file's, not the session's: endFileOutput is false
+// when one failed since beginFileOutput.
+void beginFileOutput();
+bool endFileOutput();
+
 // Collects one line with << and writes it whole when it goes out of scope:
 //   console::Line() << "move " << text;
 class Line {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/console.h"
 
@@ -52,6 +53,13 @@ std::string Input::takePartialLine() {
   return finishLine();
 }
 
+void Input::unread(std::deque<std::string> lines) {
+  lines.insert(lines.end(), unread_.begin(), unread_.end());
+  unread_ = std::move(lines);
+}
+
+std::deque<std::string> Input::takeUnread() { return std::exchange(unread_, {}); }
+
 bool Input::fill() {
   ssize_t count;
   do {
@@ -67,6 +75,11 @@ bool Input::fill() {
 }
 
 bool Input::extractLine(std::string& line) {
+  if (!unread_.empty()) {
+    line = std::move(unread_.front());
+    unread_.pop_front();
+    return true;
+  }
   while (readPos_ < readEnd_) {
     char c = readBuffer_[readPos_++];
     if (skipNewline_) {

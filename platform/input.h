@@ -7,6 +7,7 @@
 // line is lost or read twice whichever side takes it.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,12 @@ class Input {
 
   bool endOfInput() const { return endOfInput_; }
 
+  // Lines to be read again, in order, before anything not yet read: the
+  // commands still queued when a replayed search starts reach its poll.
+  void unread(std::deque<std::string> lines);
+  // The lines given to unread that were not read again.
+  std::deque<std::string> takeUnread();
+
   // Bytes read by the polls since the last call (for trace lines).
   size_t takeArrived() {
     size_t count = arrived_;
@@ -59,6 +66,7 @@ class Input {
   static constexpr size_t ReadSize = 4096;
 
   int fd_;
+  std::deque<std::string> unread_;
   char readBuffer_[ReadSize];
   size_t readPos_ = 0;
   size_t readEnd_ = 0;

@@ -162,6 +162,7 @@ bool SearchController::previous_move_score(int& score) {
 
 int SearchController::check_input(const Board& board) {
   std::lock_guard<std::mutex> guard(inputLock);
+  if (console::outputFailed()) return end_of_input();
   platform::Input& input = platform::standardInput();
   std::string line;
   while (true) {
@@ -201,7 +202,7 @@ bool SearchController::hand_over(const char* line) {
 }
 
 int SearchController::end_of_input() {
-  if (quitHandedOver || !open_ended()) return 0;
+  if (quitHandedOver || (!inputEndStops && !open_ended())) return 0;
   quitHandedOver = true;
   return hand_over("quit");
 }

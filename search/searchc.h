@@ -79,6 +79,10 @@ class SearchController {
   // Polls standard input: hands the lines that arrived to the command
   // callback; 1 when the callback asked to stop the search.
   int check_input(const Board& board);
+  // Whether the end of input (or of output) hands "quit" to every search;
+  // when off only to those that would otherwise never end. Off while the
+  // test mode reads its positions from a file after the input has ended.
+  void set_input_end_stops(bool stops) { inputEndStops = stops; }
 
   // The score logged with the engine's previous move when that move was
   // searched (not from the book). Read under the input lock: a ponder hit
@@ -104,7 +108,7 @@ class SearchController {
   bool hand_over(const char* line);
   // A move typed without its line feed is handed over at once.
   int hand_over_move(const Board& board, platform::Input& input);
-  // End of input: a search without a natural end is told to quit.
+  // End of input or output: the search is told to quit.
   int end_of_input();
   // A search that would otherwise run until told to stop.
   bool open_ended() const;
@@ -112,6 +116,7 @@ class SearchController {
   Relaxed<int> uci = 0;
   Relaxed<int> talkLevel = 0;
   bool quitHandedOver = false;
+  bool inputEndStops = true;
   std::mutex inputLock;
   ThreadPool* pool = nullptr;
 };

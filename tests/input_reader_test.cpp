@@ -143,6 +143,29 @@ TEST_F(PipeInput, BlockingReadEndsAtEndOfInput) {
   EXPECT_EQ(poll(), Result::EndOfInput);
 }
 
+TEST_F(PipeInput, UnreadLinesComeBeforeEverythingNotYetRead) {
+  send("late\n");
+  input_->unread({"stop", "isready"});
+  input_->unread({"go"});
+  std::string line;
+  ASSERT_TRUE(input_->readLine(line));
+  EXPECT_EQ(line, "go");
+  ASSERT_EQ(poll(), Result::Line);
+  EXPECT_EQ(line_, "stop");
+  EXPECT_EQ(input_->takeUnread(), std::deque<std::string>{"isready"});
+  ASSERT_EQ(poll(), Result::Line);
+  EXPECT_EQ(line_, "late");
+  EXPECT_TRUE(input_->takeUnread().empty());
+}
+
+TEST_F(PipeInput, UnreadLinesAreHandedOutAfterEndOfInput) {
+  closeWriter();
+  input_->unread({"quit"});
+  ASSERT_EQ(poll(), Result::Line);
+  EXPECT_EQ(line_, "quit");
+  EXPECT_EQ(poll(), Result::EndOfInput);
+}
+
 TEST(FileInput, RegularFileIsReadInOrder) {
   char name[] = "/tmp/tovrel_input_XXXXXX";
   int fd = mkstemp(name);

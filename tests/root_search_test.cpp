@@ -227,10 +227,24 @@ TEST_F(RootSearchDriver, EndOfInputEndsAnOpenEndedSearchAsQuit) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(RootSearchDriver, EndOfInputLetsATimedSearchFinish) {
+TEST_F(RootSearchDriver, EndOfInputEndsATimedSearchAsQuit) {
   int status = in_child_with_pipe([](int fd) { close(fd); },
                                   [&]() {
                                     controller->register_command_function(record_command);
+                                    int64_t start = platform::centiseconds();
+                                    search(Middlegame, SearchController::FixedTime, 6000, 9999);
+                                    int64_t took = platform::centiseconds() - start;
+                                    if (receivedLines != std::vector<std::string>{"quit"}) return 1;
+                                    return took <= StopSlack ? 0 : 2;
+                                  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(RootSearchDriver, EndOfInputCanLetATimedSearchFinish) {
+  int status = in_child_with_pipe([](int fd) { close(fd); },
+                                  [&]() {
+                                    controller->register_command_function(record_command);
+                                    controller->set_input_end_stops(false);
                                     int64_t start = platform::centiseconds();
                                     search(Middlegame, SearchController::FixedTime, 60, 9999);
                                     int64_t took = platform::centiseconds() - start;

@@ -55,7 +55,7 @@ go depth 3"
 
 # A bad FEN keeps the old position; malformed option values change nothing;
 # MultiPV is clamped to 10.
-run_script "uci
+run_until '^bestmove ' "uci
 setoption name Hash value
 setoption name Hash
 setoption name MultiPV value 50

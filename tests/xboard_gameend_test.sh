@@ -15,7 +15,7 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r fen limits moveline result <<<"$entry"
-  run_script "xboard
+  run_until '^(1-0|0-1|1/2-1/2) ' "xboard
 protover 2
 new
 force
@@ -33,7 +33,7 @@ done
 
 # The resignation is held back when the opponent has under 20 seconds and no
 # increment.
-run_script "xboard
+run_until '^move ' "xboard
 protover 2
 new
 force

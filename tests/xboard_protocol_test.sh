@@ -54,7 +54,7 @@ expect_line "Illegal move: thisisnotamoveatall"
 expect_line "1. e2e4"
 
 # The engine answers a move with "move ...".
-run_script "xboard
+run_until '^move ' "xboard
 protover 2
 new
 sd 2
@@ -64,7 +64,7 @@ expect_match '^move [a-h][1-8][a-h][1-8]$'
 
 # Without protover the reply has the old numbered form; "go" plays the side
 # to move.
-run_script "new
+run_until '^0\. \.\.\. ' "new
 sd 1
 go"
 expect_match '^0\. \.\.\. [a-h][1-8][a-h][1-8]$'

@@ -3,6 +3,7 @@
 # log and the games file live in the program's directory.
 #   setup_engine ENGINE BUILD_DIR   -> $ENGINE, $WORK
 #   run_script "commands"           -> $OUT (standard output), $STATUS
+#   run_until REGEX "commands"      -> the same, input open until REGEX
 #   expect_line TEXT / expect_no_line TEXT / expect_match REGEX / fail TEXT
 
 setup_engine() {
@@ -30,6 +31,18 @@ run_script() {
   printf '%s\n' "$1" | timeout 120 "$ENGINE" "${@:2}" >"$OUT" 2>"$WORK/err.txt"
   STATUS=$?
   set -e
+}
+
+# Like run_script, but the input stays open until a line matching REGEX has
+# been written: the end of input stops a search as "quit" does.
+#   run_until REGEX "commands" [SECONDS]
+run_until() {
+  start_engine
+  local command
+  while IFS= read -r command; do send "$command"; done <<<"$2"
+  wait_for "$1" "${3:-60}"
+  close_input
+  wait_engine
 }
 
 expect_line() { grep -qxF -- "$1" "$OUT" || fail "missing line: $1"; }
