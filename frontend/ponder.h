@@ -31,6 +31,9 @@ void add_pending(const std::string& text);
 bool do_pending(Board& board);
 // Replays the queue up to the first move or game-ending command.
 int check_pending(Board& board);
+// check_pending before the engine's reply is sent: a "ping" and the commands
+// behind it stay queued for after the move.
+int check_pending_before_reply(Board& board);
 // Replays the queue; kQuitPending at "quit", kNewGameReplayed after "new".
 int do_all_pending(Board& board);
 

@@ -362,7 +362,7 @@ bool opponent_reply(Board& board, const char* text, Move& reply) {
   if (analyzeMode) analyze(board);
   if (forceMode || analyzeMode) return false;
   reply = engine_reply(board, move);
-  if (check_pending(board) == kGameEndPending) {
+  if (check_pending_before_reply(board) == kGameEndPending) {
     gameEnd = 1;
     return false;
   }
