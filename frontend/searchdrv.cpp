@@ -289,8 +289,7 @@ std::string game_pgn_text() {
   if (!setboardFen.empty()) {
     add_header(headers, "FEN", setboardFen);
   }
-  add_header(headers, "TimeControl",
-             std::to_string(levelSeconds) + "+" + std::to_string(increment));
+  add_header(headers, "TimeControl", time_control_tag(levelMoves, levelSeconds, increment));
   std::ostringstream text;
   store_pgn(text, *gameMoves, computerPlaysWhite != 0, theLog->result(), headers);
   return text.str();

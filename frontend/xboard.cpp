@@ -115,13 +115,14 @@ void list_book_moves() {
 }
 
 // The FEN tag gets the whole FEN of the position read (PGN readers need all
-// six fields, which a setboard text may lack).
+// six fields, which a setboard text may lack), with the counts it gave.
 void set_board(const char* command, Board& board) {
-  if (!set_position_from_fen(command_argument(command, 9), board)) {
+  const char* fen = command_argument(command, 9);
+  if (!set_position_from_fen(fen, board)) {
     console::writeLine("tellusererror Illegal position");
     return;
   }
-  setboardFen = position_fen(board);
+  setboardFen = position_fen(board, fen_counters(fen).moveNumber);
 }
 
 // The engine plays the side to move from here on.
