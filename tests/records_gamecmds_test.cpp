@@ -225,6 +225,14 @@ TEST(DoOptions, SetsResignAndTableSizeAndIgnoresTheRest) {
   do_options("search.can_resign=true noequals search.hash_table_size=5");
   EXPECT_EQ(options.search.can_resign, 1);
   EXPECT_EQ(options.search.hash_table_size, 32000);
+  // The table size is read as in the option file: cut to its range, with
+  // the warning.
+  ::testing::internal::CaptureStderr();
+  do_options("search.hash_table_size=99999999999999");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "warning: value for option search.hash_table_size out of range, set to " +
+                std::to_string(max_table_size()) + "\n");
+  EXPECT_EQ(options.search.hash_table_size, max_table_size());
   do_options("search.can_resign=TRUE");
   EXPECT_EQ(options.search.can_resign, 0);
   options = Options();
