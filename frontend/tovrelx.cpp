@@ -1,7 +1,6 @@
 // The engine's main program: start-up, the command loop and the end of the run.
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +28,6 @@ constexpr int kMaxSwitchThreads = 16;
 // The whole text as a number, saturated to the range of long long; false
 // when it is no number.
 bool read_switch_number(const char* text, long long& value) {
-  errno = 0;
   char* end = nullptr;
   value = std::strtoll(text, &end, 10);
   return end != text && *end == '\0';
