@@ -127,9 +127,15 @@ std::string en_passant(const Board& board) {
 
 }  // namespace
 
-std::string position_fen(const Board& board) {
+std::string time_control_tag(int moves, int seconds, int increment) {
+  if (moves > 0) return std::to_string(moves) + "/" + std::to_string(seconds);
+  return std::to_string(seconds) + "+" + std::to_string(increment);
+}
+
+std::string position_fen(const Board& board, int moveNumber) {
   return placement(board) + (board.Side() == White ? " w " : " b ") + castling(board) + " " +
-         en_passant(board) + " " + std::to_string(board.state.moveCount) + " 1";
+         en_passant(board) + " " + std::to_string(board.state.moveCount) + " " +
+         std::to_string(moveNumber);
 }
 
 PgnHeaders::PgnHeaders() : TovrelVector<StringPair>(kInitialCapacity) {}

@@ -33,8 +33,11 @@ int get_header(const PgnHeaders& headers, const std::string& tag, std::string& v
 // the stream failed.
 int store_pgn(std::ostream& out, const MoveArray& moves, bool computerPlaysWhite,
               const std::string& result, const PgnHeaders& headers);
-// The six FEN fields of a position (the move number is always 1).
-std::string position_fen(const Board& board);
+// The TimeControl tag value of a control: "moves/seconds" with a move count,
+// "seconds+increment" for sudden death.
+std::string time_control_tag(int moves, int seconds, int increment);
+// The six FEN fields of a position with the given move number.
+std::string position_fen(const Board& board, int moveNumber = 1);
 
 // Writes the tags, an empty line, the movetext with the result and the empty
 // line that separates games.

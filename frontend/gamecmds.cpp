@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -128,14 +127,6 @@ bool edit_word(Board& board, ColorType& color, const std::string& word) {
   return true;
 }
 
-// The number at the start of text, if any, saturated to the range of int.
-void read_leading_int(const std::string& text, int& value) {
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str()) return;
-  value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
 // Starts the game record at the edited position.
 void restart_record(const Board& board) {
   theLog->clear();
@@ -247,7 +238,7 @@ void do_options(const char* text) {
     if (name == "search.can_resign") {
       options.search.can_resign = value == "true" ? 1 : 0;
     } else if (name == "search.hash_table_size") {
-      read_leading_int(value, options.search.hash_table_size);
+      set_option(name, value);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/console.h"
+#include "platform/memory.h"
 
 Options options;
 
@@ -22,10 +23,14 @@ constexpr std::streamsize kLineBufferSize = 256;
 constexpr long long kScoreUnitsPerPawn = 64;
 constexpr long long kHundredthsPerPawn = 100;
 
-// The table size is in thousands of bytes; its byte count must fit size_t.
-constexpr long long kBytesPerTableUnit = 1000;
-constexpr long long kMaxTableSize =
-    static_cast<long long>(std::min<unsigned long long>(SIZE_MAX / kBytesPerTableUnit, INT_MAX));
+// The table size is in thousands of bytes, and takes at most half the
+// machine's memory: a table the size of all of it gets the engine killed.
+constexpr uint64_t kBytesPerTableUnit = 1000;
+constexpr uint64_t kMemoryShareOfTable = 2;
+// Null-move reduction and checks in the quiescence search, in plies: a
+// negative reduction makes searches endless, and large values overflow.
+constexpr long long kMaxNullReduction = 8;
+constexpr long long kMaxQuiescenceChecks = 8;
 
 enum class OptionKind { Boolean, Integer, ScaledInteger, Text };
 
@@ -136,7 +141,11 @@ void clamp_limits(Options& target, const std::string& name) {
   if (name == "search.ncpus") {
     clamp_option(name, target.search.ncpus, kMinSearchThreads, kMaxSearchThreads);
   } else if (name == "search.hash_table_size") {
-    clamp_option(name, target.search.hash_table_size, INT_MIN, kMaxTableSize);
+    clamp_option(name, target.search.hash_table_size, INT_MIN, max_table_size());
+  } else if (name == "search.null_depth_reduction") {
+    clamp_option(name, target.search.null_depth_reduction, 0, kMaxNullReduction);
+  } else if (name == "search.checks_in_qsearch") {
+    clamp_option(name, target.search.checks_in_qsearch, 0, kMaxQuiescenceChecks);
   }
 }
 
@@ -235,6 +244,12 @@ int Options::read_option_file(const std::string& path) {
     handle_line(*this, line);
   }
   return 0;
+}
+
+int max_table_size() {
+  const uint64_t memory = platform::physicalMemory() / kMemoryShareOfTable / kBytesPerTableUnit;
+  if (memory == 0) return INT_MAX;
+  return static_cast<int>(std::min<uint64_t>(memory, INT_MAX));
 }
 
 int init_options(const std::string& programDirectory) {

@@ -77,6 +77,9 @@ struct Options {
 // Limits applied to values from the option file.
 inline constexpr int kMinSearchThreads = 1;
 inline constexpr int kMaxSearchThreads = 32;
+// The largest transposition-table size taken (thousands of bytes): half the
+// machine's memory.
+int max_table_size();
 
 extern Options options;
 

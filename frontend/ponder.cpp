@@ -184,6 +184,30 @@ bool is_quit(const std::string& command) {
   return starts_with(command, "quit") || command == "end";
 }
 
+// Replays the queue up to the first move, game-ending or position-changing
+// command; with holdPing also up to the first "ping", which must be answered
+// after the engine's move and so must everything sent behind it.
+int walk_pending(Board& board, bool holdPing) {
+  while (!pendingCommands.empty()) {
+    const std::string& command = pendingCommands.front();
+    if (holdPing && starts_with(command, "ping")) return kQueueReplayed;
+    if (ends_game(command)) {
+      trace("game end signal in pending stack");
+      return kGameEndPending;
+    }
+    if (is_pending_move(command, board)) {
+      trace("move in pending stack");
+      return kMovePending;
+    }
+    if (changes_position(command)) {
+      trace("position change in pending stack");
+      return kPositionPending;
+    }
+    replay_oldest(board, "pending command: ");
+  }
+  return kQueueReplayed;
+}
+
 // Step 3 of the ponder loop: a ponder hit whose search produced the reply.
 bool send_ponder_result(Board& board, Move& move) {
   if (!ponderDone || IsNull(ponderMove) || gameEnd || forceMode || analyzeMode) return false;
@@ -257,25 +281,9 @@ bool do_pending(Board& board) {
   return true;
 }
 
-int check_pending(Board& board) {
-  while (!pendingCommands.empty()) {
-    const std::string& command = pendingCommands.front();
-    if (ends_game(command)) {
-      trace("game end signal in pending stack");
-      return kGameEndPending;
-    }
-    if (is_pending_move(command, board)) {
-      trace("move in pending stack");
-      return kMovePending;
-    }
-    if (changes_position(command)) {
-      trace("position change in pending stack");
-      return kPositionPending;
-    }
-    replay_oldest(board, "pending command: ");
-  }
-  return kQueueReplayed;
-}
+int check_pending(Board& board) { return walk_pending(board, false); }
+
+int check_pending_before_reply(Board& board) { return walk_pending(board, true); }
 
 int do_all_pending(Board& board) {
   trace("in do_all_pending");

@@ -33,6 +33,9 @@ bool do_pending(Board& board);
 // Replays the queue up to the first move, game-ending command or command
 // that changes the position (which cancels a reply not yet sent).
 int check_pending(Board& board);
+// check_pending before the engine's reply is sent: a "ping" and the commands
+// behind it stay queued for after the move.
+int check_pending_before_reply(Board& board);
 // Replays the queue; kQuitPending at "quit", kNewGameReplayed after "new".
 int do_all_pending(Board& board);
 

@@ -1,6 +1,8 @@
 #include "frontend/position.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -13,13 +15,42 @@
 namespace {
 
 constexpr std::size_t kUciMoveLength = 4;
+constexpr int kPositionFields = 4;
+// Counts beyond these are not taken from a FEN text.
+constexpr long kMaxHalfMoves = 9999;
+constexpr long kMaxMoveNumber = 99999;
+
+// The whole number of text when it lies in [low, high]; otherwise fallback.
+int count_or(const std::string& text, long low, long high, int fallback) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high) {
+    return fallback;
+  }
+  return static_cast<int>(value);
+}
 
 }  // namespace
+
+FenCounters fen_counters(const std::string& fen) {
+  std::istringstream fields(fen);
+  std::string position;
+  for (int i = 0; i < kPositionFields; ++i) fields >> position;
+  FenCounters counters;
+  std::string halfMoves;
+  std::string moveNumber;
+  fields >> halfMoves >> moveNumber;
+  counters.halfMoves = count_or(halfMoves, 0, kMaxHalfMoves, counters.halfMoves);
+  counters.moveNumber = count_or(moveNumber, 1, kMaxMoveNumber, counters.moveNumber);
+  return counters;
+}
 
 bool set_position_from_fen(const std::string& fen, Board& board) {
   Board candidate;
   std::istringstream text(fen + "\n");
   if (!load_fen(text, candidate)) return false;
+  candidate.state.moveCount = fen_counters(fen).halfMoves;
   board = candidate;
   theLog->clear();
   if (!uciMode) theLog->write_header();

@@ -9,9 +9,18 @@
 #include "board/board.h"
 #include "board/chess.h"
 
-// Replaces board by the position of the FEN text when it passes the position
-// check; a rejected text leaves board as it was and returns false. The game
-// log and the move list start again from the new position.
+// The half-move clock and the move number of a FEN text (its fifth and
+// sixth fields); 0 and 1 for a field that is missing or not a count in range.
+struct FenCounters {
+  int halfMoves = 0;
+  int moveNumber = 1;
+};
+FenCounters fen_counters(const std::string& fen);
+
+// Replaces board by the position of the FEN text, with its half-move clock,
+// when it passes the position check; a rejected text leaves board as it was
+// and returns false. The game log and the move list start again from the new
+// position.
 bool set_position_from_fen(const std::string& fen, Board& board);
 // Whether the move is legal in the position.
 bool is_legal_move(const Board& board, Move move);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -32,6 +33,9 @@ namespace {
 constexpr int kUnlimitedPlies = 9999;
 constexpr int kExtraTimeMinClock = 1500;
 constexpr int kOneSecond = 100;
+// Extra time needs a clock of more than this many targets.
+constexpr int kTargetsWithoutIncrement = 10;
+constexpr int kTargetsWithIncrement = 6;
 constexpr int kMatingValue = 9999;
 constexpr int kFiftyMoveHalfMoves = 100;
 constexpr int kResignGuardTime = 2000;
@@ -209,16 +213,28 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   return move;
 }
 
+namespace {
+
+// Whether the engine's clock holds at least 15 seconds and more targets than
+// the moves still due can take from it: then an extension cannot make the
+// engine lose on time.
+bool clock_covers(int target) {
+  if (computerTime < kExtraTimeMinClock || increment < 0) return false;
+  const int targets = increment == 0 ? kTargetsWithoutIncrement : kTargetsWithIncrement;
+  return computerTime > int64_t{targets} * target;
+}
+
+}  // namespace
+
 int calc_extra_time() {
   if (searchType != kClockSearch || computerTime < kExtraTimeMinClock) return 0;
   if (lastTimeTarget <= kOneSecond) return kOneSecond;
-  if (increment == 0) return computerTime > 10 * lastTimeTarget ? lastTimeTarget : 0;
-  if (increment > 0) return computerTime > 6 * lastTimeTarget ? lastTimeTarget : 0;
-  return 0;
+  return clock_covers(lastTimeTarget) ? lastTimeTarget : 0;
 }
 
 int capped_extra_time(int target) {
   const int extra = calc_extra_time();
+  if (clock_covers(target)) return extra;
   int movesLeft = 0;
   if (uciMode) {
     movesLeft = movesToGo;
@@ -281,8 +297,7 @@ std::string game_pgn_text() {
   if (!setboardFen.empty()) {
     add_header(headers, "FEN", setboardFen);
   }
-  add_header(headers, "TimeControl",
-             std::to_string(levelSeconds) + "+" + std::to_string(increment));
+  add_header(headers, "TimeControl", time_control_tag(levelMoves, levelSeconds, increment));
   std::ostringstream text;
   store_pgn(text, *gameMoves, computerPlaysWhite != 0, theLog->result(), headers);
   return text.str();

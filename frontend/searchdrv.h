@@ -18,8 +18,9 @@ void send_move(Board& board, Move move, const Statistics& stats);
 void save_game();
 // The extra time a search on the clock may take once, in centiseconds.
 int calc_extra_time();
-// calc_extra_time, cut so that target and extra time together stay within the
-// move's share of what is left for the moves still due in the control.
+// calc_extra_time in full while the clock holds 15 seconds and more than ten
+// targets (six with increment); otherwise cut so that target and extra time
+// together stay within the move's share of the moves still due in the control.
 int capped_extra_time(int target);
 // The time target of a search on the clock for the active protocol.
 int clock_time_target();

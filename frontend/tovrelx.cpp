@@ -1,5 +1,6 @@
 // The engine's main program: start-up, the command loop and the end of the run.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,28 +25,56 @@ namespace {
 constexpr int kStartupFailure = -1;
 constexpr int kMaxSwitchThreads = 16;
 
+// The whole text as a number, saturated to the range of long long; false
+// when it is no number.
+bool read_switch_number(const char* text, long long& value) {
+  char* end = nullptr;
+  value = std::strtoll(text, &end, 10);
+  return end != text && *end == '\0';
+}
+
+bool read_threads_switch(const char* text) {
+  long long threads = 0;
+  if (!read_switch_number(text, threads) || threads < 1) {
+    console::writeError("-c parameter must be >=1");
+    return false;
+  }
+  if (threads > kMaxSwitchThreads) {
+    console::ErrorLine() << "warning: -c parameter " << text << " is above " << kMaxSwitchThreads
+                         << ", set to " << kMaxSwitchThreads;
+  }
+  options.search.ncpus = static_cast<int>(std::min<long long>(threads, kMaxSwitchThreads));
+  return true;
+}
+
+bool read_table_switch(const char* text) {
+  long long size = 0;
+  if (!read_switch_number(text, size)) {
+    console::ErrorLine() << "-H parameter must be a number: " << text;
+    return false;
+  }
+  if (size < 0) {
+    console::ErrorLine() << "-H parameter must be >=0: " << text;
+    return false;
+  }
+  const int largest = max_table_size();
+  if (size > largest) {
+    console::ErrorLine() << "warning: -H parameter " << text
+                         << " is more than half the machine's memory, set to " << largest;
+  }
+  options.search.hash_table_size = static_cast<int>(std::min<long long>(size, largest));
+  return true;
+}
+
 // The command-line switches; false ends the run with kStartupFailure.
 bool read_switches(int argc, char** argv, int& next) {
   next = 1;
   while (next < argc && argv[next][0] == '-') {
     const char* text = argv[next] + 1;
     const bool hasValue = next + 1 < argc;
-    if (text[0] == 'c' && hasValue) {
-      int threads = 0;
-      read_int(argv[next + 1], threads);
-      threads = std::min(kMaxSwitchThreads, threads);
-      if (threads < 1) {
-        console::writeError("-c parameter must be >=1");
-        return false;
-      }
-      options.search.ncpus = threads;
-      next += 2;
-      continue;
-    }
-    if (text[0] == 'H' && hasValue) {
-      int size = 0;
-      read_int(argv[next + 1], size);
-      options.search.hash_table_size = size;
+    if ((text[0] == 'c' || text[0] == 'H') && hasValue) {
+      const char* value = argv[next + 1];
+      if (!(text[0] == 'c' ? read_threads_switch(value) : read_table_switch(value))) return false;
       next += 2;
       continue;
     }

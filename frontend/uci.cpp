@@ -15,6 +15,7 @@
 #include "frontend/trace.h"
 #include "frontend/xboard.h"
 #include "platform/console.h"
+#include "search/calctime.h"
 #include "search/hash.h"
 #include "search/searchc.h"
 
@@ -167,9 +168,9 @@ bool read_go_word(const std::string& word, const char*& cursor, const Board& boa
   if (!read_int(valueText.c_str(), value)) return true;
   const bool whiteToMove = board.Side() == White;
   if (word == "wtime") {
-    (whiteToMove ? computerTime : opponentTime) = value / 10;
+    (whiteToMove ? computerTime : opponentTime) = clamp_clock(value / 10);
   } else if (word == "btime") {
-    (whiteToMove ? opponentTime : computerTime) = value / 10;
+    (whiteToMove ? opponentTime : computerTime) = clamp_clock(value / 10);
   } else if (word == "winc") {
     if (whiteToMove) increment = value / 1000;
   } else if (word == "binc") {

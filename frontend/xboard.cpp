@@ -25,6 +25,7 @@
 #include "frontend/uci.h"
 #include "platform/console.h"
 #include "platform/input.h"
+#include "search/calctime.h"
 #include "search/searchc.h"
 
 namespace {
@@ -32,6 +33,8 @@ namespace {
 constexpr int kScoreCentipawns = 100;
 constexpr int kPawnValue = 64;
 constexpr int kMateScoreLimit = 9800;
+// Ratings are kept within 0..kMaxRating, so their difference cannot overflow.
+constexpr int kMaxRating = 5000;
 
 bool prefix(const char* command, const char* word, std::size_t n) {
   return std::strncmp(command, word, n) == 0;
@@ -78,13 +81,20 @@ void set_depth(const char* text) {
   searchType = kFixedDepth;
 }
 
+void read_clock(const char* text, int& clock) {
+  int value = 0;
+  if (read_int(text, value)) clock = clamp_clock(value);
+}
+
 void set_rating(const char* command) {
   trace("rating = ", command);
   const char* text = command_argument(command, 7);
-  if (!read_int(text, computerRating)) return;
+  int value = 0;
+  if (!read_int(text, value)) return;
+  computerRating = std::clamp(value, 0, kMaxRating);
   while (*text == ' ') ++text;
   while (*text != '\0' && *text != ' ') ++text;
-  read_int(text, opponentRating);
+  if (read_int(text, value)) opponentRating = std::clamp(value, 0, kMaxRating);
   controller->setRatingDiff(opponentRating - computerRating);
 }
 
@@ -115,13 +125,14 @@ void list_book_moves() {
 }
 
 // The FEN tag gets the whole FEN of the position read (PGN readers need all
-// six fields, which a setboard text may lack).
+// six fields, which a setboard text may lack), with the counts it gave.
 void set_board(const char* command, Board& board) {
-  if (!set_position_from_fen(command_argument(command, 9), board)) {
+  const char* fen = command_argument(command, 9);
+  if (!set_position_from_fen(fen, board)) {
     console::writeLine("tellusererror Illegal position");
     return;
   }
-  setboardFen = position_fen(board);
+  setboardFen = position_fen(board, fen_counters(fen).moveNumber);
 }
 
 // The engine plays the side to move from here on.
@@ -237,9 +248,9 @@ bool settings_command(const char* command, Board& board, bool searchAllowed) {
   } else if (prefix(command, "sd ", 3)) {
     set_depth(command_argument(command, 3));
   } else if (prefix(command, "time", 4)) {
-    read_int(text_after_word(command), computerTime);
+    read_clock(text_after_word(command), computerTime);
   } else if (prefix(command, "otim", 4)) {
-    read_int(text_after_word(command), opponentTime);
+    read_clock(text_after_word(command), opponentTime);
   } else if (exact(command, "post")) {
     postMode = 1;
   } else if (exact(command, "nopost")) {
@@ -367,7 +378,7 @@ bool opponent_reply(Board& board, const char* text, Move& reply) {
   if (analyzeMode) analyze(board);
   if (forceMode || analyzeMode) return false;
   reply = engine_reply(board, move);
-  const int pending = check_pending(board);
+  const int pending = check_pending_before_reply(board);
   if (pending == kGameEndPending) {
     gameEnd = 1;
     return false;

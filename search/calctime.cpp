@@ -1,6 +1,7 @@
 #include "search/calctime.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,34 +26,53 @@ constexpr int MinimumShare = 1;
 // floor of a target does not eat a short clock.
 constexpr int SuddenDeathMoves = 40;
 
+// Time arithmetic runs in 64 bits: the clocks come from outside.
+using Centis = int64_t;
+
+Centis share_of(int movesLeft, int increment, Centis timeLeft) {
+  movesLeft = std::max(movesLeft, 1);
+  const Centis available = timeLeft + Centis{100} * std::max(increment, 0) * (movesLeft - 1);
+  const Centis share = available / movesLeft - MoveOverhead;
+  return std::max<Centis>(std::min(share, timeLeft), MinimumShare);
+}
+
+Centis zero_inc_target(int minutes, Centis timeLeft) {
+  Centis target = timeLeft / 40;
+  const Centis half = Centis{HalfMinute} * minutes;
+  if (timeLeft > half) target += (timeLeft - half) / 50;
+  return target;
+}
+
 void trace_line(int trace, const char* text) {
   if (trace) console::writeLine(text);
 }
 
-void trace_value(int trace, const char* text, int value) {
+void trace_value(int trace, const char* text, Centis value) {
   if (trace) console::Line() << text << value;
 }
 
 // The target never exceeds the time left: half of it when it would.
-int within_time_left(int target, int timeLeft) { return target > timeLeft ? timeLeft / 2 : target; }
+Centis within_time_left(Centis target, Centis timeLeft) {
+  return target > timeLeft ? timeLeft / 2 : target;
+}
 
-int moves_in_control_target(int movesPlayed, int movesPerControl, int minutes, int timeLeft,
-                            int trace) {
-  int left = xboard_moves_left(movesPlayed, movesPerControl);
-  int controlTime = movesPerControl * minutes * 100;
+Centis moves_in_control_target(int movesPlayed, int movesPerControl, int minutes, Centis timeLeft,
+                               int trace) {
+  const int left = xboard_moves_left(movesPlayed, movesPerControl);
+  const Centis controlTime = Centis{movesPerControl} * minutes * 100;
   if (left == 1 && timeLeft >= controlTime) {
     trace_line(trace, "(debug) applying xboard fix");
     timeLeft -= controlTime;
   }
-  int target = (99 * timeLeft - 19800) / (100 * left);
+  const Centis target = (99 * timeLeft - 19800) / (Centis{100} * left);
   trace_value(trace, "(debug) time_target = ", target);
   return target;
 }
 
-int sudden_death_target(int minutes, int increment, int timeLeft, int opponentTime) {
-  int target = zero_inc_time_limit(minutes, timeLeft);
-  int reserve = std::min(400 * (minutes + increment / 4), 9000);
-  int limit = target / 4;
+Centis sudden_death_target(int minutes, int increment, Centis timeLeft, Centis opponentTime) {
+  Centis target = zero_inc_target(minutes, timeLeft);
+  const Centis reserve = std::min<Centis>(400 * (Centis{minutes} + increment / 4), 9000);
+  const Centis limit = target / 4;
   if (opponentTime > timeLeft + reserve && timeLeft > HalfMinute) {
     target -= std::min((opponentTime - timeLeft - reserve) / 10, limit);
   } else if (timeLeft > opponentTime + reserve) {
@@ -63,37 +83,40 @@ int sudden_death_target(int minutes, int increment, int timeLeft, int opponentTi
 
 // The floor of a target. Without increment it is lowered to a share of the
 // clock when the clock is too short to give every move still due that much.
-int floor_target(int movesLeft, int increment, int timeLeft) {
+Centis floor_target(int movesLeft, int increment, Centis timeLeft) {
   if (increment > 0) return MinimumTarget;
-  return std::min(MinimumTarget, control_share(movesLeft, 0, timeLeft));
+  return std::min<Centis>(MinimumTarget, share_of(movesLeft, 0, timeLeft));
 }
 
-int increment_only_target(int increment, int timeLeft) {
-  if (timeLeft > 400 * increment) return 150 * increment;
-  if (timeLeft > 250 * increment) return 125 * increment;
-  if (timeLeft > 125 * increment) return 80 * increment;
-  return std::min(timeLeft / 2, 60 * increment);
+Centis increment_only_target(int increment, Centis timeLeft) {
+  const Centis inc = increment;
+  if (timeLeft > 400 * inc) return 150 * inc;
+  if (timeLeft > 250 * inc) return 125 * inc;
+  if (timeLeft > 125 * inc) return 80 * inc;
+  return std::min(timeLeft / 2, 60 * inc);
 }
 
-int base_and_increment_target(int minutes, int increment, int timeLeft, int opponentTime,
-                              int trace) {
-  int percentLeft = 100 * timeLeft / (MinuteCentis * minutes);
-  int target = zero_inc_time_limit(minutes + increment / 4, timeLeft) +
-               std::max(timeLeft - MinuteCentis * minutes, 0) / 12;
+Centis base_and_increment_target(int minutes, int increment, Centis timeLeft, Centis opponentTime,
+                                 int trace) {
+  const Centis inc = increment;
+  const Centis base = Centis{MinuteCentis} * minutes;
+  const Centis percentLeft = 100 * timeLeft / base;
+  Centis target = zero_inc_target(minutes + increment / 4, timeLeft) +
+                  std::max<Centis>(timeLeft - base, 0) / 12;
   trace_value(trace, "(debug) zero inc time = ", target);
-  if (timeLeft < 100 * increment) {
+  if (timeLeft < 100 * inc) {
     target = 0;
   } else if (percentLeft <= 25) {
-    target += 75 * increment;
+    target += 75 * inc;
   } else {
-    target += 90 * increment + (3 * increment * percentLeft) / 5;
+    target += 90 * inc + (3 * inc * percentLeft) / 5;
   }
   trace_value(trace, "(debug) time after inc adj = ", target);
   if (std::abs(timeLeft - opponentTime) > 4 * target && timeLeft > HalfMinute) {
-    int cap = 100 * increment + (increment < minutes / 2 ? target / 4 : target / 6);
+    const Centis cap = 100 * inc + (increment < minutes / 2 ? target / 4 : target / 6);
     if (opponentTime > timeLeft + 4 * target) {
-      int cut = std::min((opponentTime - timeLeft - 4 * target) / 20, cap);
-      target = target - cut < 100 * increment ? 90 * increment : target - cut;
+      const Centis cut = std::min((opponentTime - timeLeft - 4 * target) / 20, cap);
+      target = target - cut < 100 * inc ? 90 * inc : target - cut;
     } else if (timeLeft > opponentTime + 4 * target) {
       target += std::min((timeLeft - opponentTime - 4 * target) / 10, cap);
     }
@@ -102,29 +125,32 @@ int base_and_increment_target(int minutes, int increment, int timeLeft, int oppo
   return target;
 }
 
+// A target computed in 64 bits, as the int the search takes.
+int as_target(Centis target) {
+  return static_cast<int>(std::clamp<Centis>(target, INT_MIN, INT_MAX));
+}
+
 }  // namespace
+
+int clamp_clock(int centiseconds) { return std::clamp(centiseconds, 0, MaxClock); }
 
 int xboard_moves_left(int movesPlayed, int movesPerControl) {
   return movesPerControl - movesPlayed % movesPerControl;
 }
 
 int control_share(int movesLeft, int increment, int timeLeft) {
-  movesLeft = std::max(movesLeft, 1);
-  const int64_t available = timeLeft + int64_t{100} * std::max(increment, 0) * (movesLeft - 1);
-  const int64_t share = available / movesLeft - MoveOverhead;
-  return static_cast<int>(std::max<int64_t>(std::min<int64_t>(share, timeLeft), MinimumShare));
+  return as_target(share_of(movesLeft, increment, timeLeft));
 }
 
 int zero_inc_time_limit(int minutes, int timeLeft) {
-  int target = timeLeft / 40;
-  if (timeLeft > HalfMinute * minutes) target += (timeLeft - HalfMinute * minutes) / 50;
-  return target;
+  return as_target(zero_inc_target(minutes, timeLeft));
 }
 
 int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int increment,
-                      int timeLeft, int opponentTime, int trace) {
-  const int clockLeft = timeLeft;
-  int target;
+                      int timeLeftNow, int opponentTime, int trace) {
+  const Centis clockLeft = timeLeftNow;
+  Centis timeLeft = timeLeftNow;
+  Centis target;
   if (increment <= 0) {
     if (timeLeft > HeldBack) timeLeft -= HeldBack;
     target = movesPerControl != 0
@@ -138,11 +164,11 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
   const int movesLeft =
       movesPerControl > 0 ? xboard_moves_left(movesPlayed, movesPerControl) : SuddenDeathMoves;
   target = std::max(target, floor_target(movesLeft, increment, clockLeft));
-  if (movesPerControl > 0)
-    target = std::min(target, control_share(movesLeft, increment, clockLeft));
-  if (target <= timeLeft) return target;
+  if (movesPerControl > 0) target = std::min(target, share_of(movesLeft, increment, clockLeft));
+  if (target <= timeLeft) return as_target(target);
   trace_line(trace, "(debug) warning : time_target > time_left");
-  return within_time_left(increment != 0 ? 50 * increment : timeLeft / 4, timeLeft);
+  return as_target(
+      within_time_left(increment != 0 ? Centis{50} * increment : timeLeft / 4, timeLeft));
 }
 
 int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLeft, int opponentTime,
@@ -152,20 +178,22 @@ int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLef
                            trace);
 }
 
-int calc_time_limit(int movesToGo, int increment, int timeLeft, int, int, int trace) {
-  int target = 100 * increment + timeLeft / 40;
+int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int trace) {
+  const Centis timeLeft = timeLeftNow;
+  const Centis inc = increment;
+  Centis target = 100 * inc + timeLeft / 40;
   if (increment > 0) {
-    if (timeLeft < 400 * increment) target /= 4;
-    if (timeLeft < 200 * increment) target /= 4;
-    if (timeLeft < 100 * increment) target = 0;
+    if (timeLeft < 400 * inc) target /= 4;
+    if (timeLeft < 200 * inc) target /= 4;
+    if (timeLeft < 100 * inc) target = 0;
   }
-  if (movesToGo > 0) target = (99 * timeLeft - 19800) / (100 * movesToGo);
+  if (movesToGo > 0) target = (99 * timeLeft - 19800) / (Centis{100} * movesToGo);
   const int movesLeft = movesToGo > 0 ? movesToGo : SuddenDeathMoves;
   target =
       within_time_left(std::max(target, floor_target(movesLeft, increment, timeLeft)), timeLeft);
-  if (movesToGo > 0) target = std::min(target, control_share(movesToGo, increment, timeLeft));
+  if (movesToGo > 0) target = std::min(target, share_of(movesToGo, increment, timeLeft));
   trace_value(trace, "(debug) time_target = ", target);
-  return target;
+  return as_target(target);
 }
 
 Move last_game_move() {

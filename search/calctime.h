@@ -13,6 +13,14 @@ extern Relaxed<int> timeCheckInterval;
 // The time check's interval at the start of each search, in nodes.
 inline constexpr int InitialTimeCheckInterval = 10000;
 
+// The longest clock taken from outside: a week, in centiseconds.
+inline constexpr int MaxClock = 7 * 24 * 3600 * 100;
+
+// A clock value from the interface (centiseconds) kept within 0..MaxClock,
+// so that the time arithmetic of targets, extensions and ponder hits stays
+// within int.
+int clamp_clock(int centiseconds);
+
 // Moves still to play in an xboard control of movesPerControl moves (not 0),
 // the current one included, after movesPlayed full moves.
 int xboard_moves_left(int movesPlayed, int movesPerControl);

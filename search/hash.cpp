@@ -120,12 +120,12 @@ HashVerdict judge(const Position_Info& info, int ply, int alpha, int beta, Posit
 
 }  // namespace
 
-size_t hashSlotsFor(int entries) {
+size_t hashSlotsFor(int64_t entries) {
   size_t slots = static_cast<size_t>(entries > 0 ? entries : 0) / 2;
   return slots + (slots & 1);
 }
 
-int initHash(int entries) {
+int initHash(int64_t entries) {
   if (tableBlock != nullptr) return 1;
   size_t slots = hashSlotsFor(entries);
   if (slots == 0) return 0;

@@ -38,13 +38,13 @@ constexpr int kMateThreshold = 9800;
 constexpr int kTablebaseDepth = 768;
 
 // Slots for a request of that many 16-byte entries: half, rounded up to even.
-size_t hashSlotsFor(int entries);
+size_t hashSlotsFor(int64_t entries);
 
 // Allocates and clears a table of about that many entries; nothing while a
 // table exists. Returns 1 when a table exists afterwards, 0 when the memory
 // could not be had (reported once on standard error; the caller keeps the
 // table disabled).
-int initHash(int entries);
+int initHash(int64_t entries);
 void freeHash();
 void clearHash();
 

@@ -69,7 +69,7 @@ void SearchController::init() {
   hashTableEnabled = size > 0;
   if (size != hashTableSize) reinit();
   if (hashTableEnabled) {
-    int entries = static_cast<int>(static_cast<int64_t>(size) * 1000 / sizeof(Hash_Entry));
+    const int64_t entries = int64_t{size} * 1000 / int64_t{sizeof(Hash_Entry)};
     if (initHash(entries)) {
       hashTableSize = size;
     } else {

@@ -156,10 +156,14 @@ struct CappedExtraCase {
   int expected;
 };
 
-TEST(CappedExtraTime, StaysWithinTheMovesShareOfTheControl) {
+// The full extra time while the clock holds 15 s and more than ten targets;
+// the move's share of the control caps it only where it does not.
+TEST(CappedExtraTime, FullWhileTheClockCoversItCappedOtherwise) {
   const CappedExtraCase cases[] = {
-      {0, 0, 60000, 500, 500, 500}, {0, 40, 2000, 45, 30, 0}, {0, 40, 20000, 400, 400, 95},
-      {1, 0, 60000, 500, 500, 500}, {1, 40, 2000, 45, 30, 0}, {1, 40, 20000, 400, 400, 95},
+      {0, 0, 60000, 500, 500, 500},  {0, 40, 2000, 45, 30, 100},  {0, 40, 20000, 400, 400, 400},
+      {0, 40, 6000, 131, 131, 131},  {0, 40, 3000, 400, 200, 0},  {0, 40, 1400, 30, 30, 0},
+      {1, 0, 60000, 500, 500, 500},  {1, 40, 2000, 45, 30, 100},  {1, 40, 20000, 400, 400, 400},
+      {1, 5, 20000, 3900, 1500, 95}, {1, 1, 1600, 1580, 100, 15}, {1, 40, 6000, 131, 131, 131},
   };
   const int savedUci = uciMode, savedLevel = levelMoves, savedToGo = movesToGo;
   searchType = kClockSearch;

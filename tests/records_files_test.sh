@@ -24,9 +24,11 @@ play_game() {
   printf 'new\nforce\ne4\ne5\nNf3\nNc6\nresult 1-0 {test game}\nquit\n' | "$1/tovrel" >"$1/out.txt"
 }
 
-# A game from a set-up position carries its FEN and SetUp tags.
+# A game from a set-up position carries its FEN and SetUp tags, with the
+# half-move clock and move number given; a control with a move count is
+# written as moves/seconds.
 play_setup_game() {
-  printf 'new\nforce\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne4\nKd7\nresult 1/2-1/2\nquit\n' |
+  printf 'new\nforce\nlevel 40 1 0\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 12 40\ne4\nKd7\nresult 1/2-1/2\nquit\n' |
     "$1/tovrel" >"$1/out.txt"
 }
 
@@ -44,8 +46,10 @@ grep -q '^1\. e4 ' "$on/tovrel.log" || { echo "move not logged"; cat "$on/tovrel
 play_setup_game "$on"
 [[ "$(grep -c '^\[Event ' "$on/games.pgn")" == 2 ]] || { echo "second game missing"; exit 1; }
 grep -B1 -x '\[Event "?"\]' "$on/games.pgn" | grep -qx '' || { echo "no empty line between games"; exit 1; }
-grep -A1 -x '\[SetUp "1"\]' "$on/games.pgn" | grep -qx '\[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"\]' ||
+grep -A1 -x '\[SetUp "1"\]' "$on/games.pgn" | grep -qx '\[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 12 40"\]' ||
   { echo "no SetUp and FEN tags"; cat "$on/games.pgn"; exit 1; }
+grep -qx '\[TimeControl "40/60"\]' "$on/games.pgn" || { echo "moves/seconds TimeControl"; cat "$on/games.pgn"; exit 1; }
+grep -qx '\[TimeControl "40/300"\]' "$on/games.pgn" || { echo "default TimeControl"; cat "$on/games.pgn"; exit 1; }
 grep -qx '1\. e4 Kd7 1/2-1/2' "$on/games.pgn" || { echo "set-up game movetext"; exit 1; }
 pgn_extract="$(PATH="$PATH:/usr/games" command -v pgn-extract || true)"
 if [[ -n "$pgn_extract" ]]; then

@@ -16,7 +16,9 @@
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
+#include "frontend/xboard.h"
 #include "platform/input.h"
+#include "search/calctime.h"
 #include "search/searchc.h"
 
 namespace {
@@ -62,6 +64,35 @@ class AcceptDraw : public ::testing::Test {
     controller = nullptr;
   }
 };
+
+// Ratings and clocks from the interface are kept in range where they are
+// read, so the rating difference and the time arithmetic cannot overflow.
+TEST_F(AcceptDraw, RatingsAndClocksFromCommandsStayInRange) {
+  struct Case {
+    const char* command;
+    const int* field;
+    int expected;
+  };
+  const Case cases[] = {
+      {"rating 5 -2147483648", &opponentRating, 0},
+      {"rating 5 -2147483648", &computerRating, 5},
+      {"rating 2147483647 2400", &computerRating, 5000},
+      {"rating 2147483647 2400", &opponentRating, 2400},
+      {"time -2147483648", &computerTime, 0},
+      {"time 2147483647", &computerTime, MaxClock},
+      {"time 6000", &computerTime, 6000},
+      {"otim -5", &opponentTime, 0},
+      {"otim 2147483647", &opponentTime, MaxClock},
+  };
+  Board board;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(settings_command(c.command, board, false)) << c.command;
+    EXPECT_EQ(*c.field, c.expected) << c.command;
+  }
+  ASSERT_TRUE(settings_command("rating 5 -2147483648", board, false));
+  EXPECT_EQ(controller->ratingDiff, -5);
+  computerRating = opponentRating = 0;
+}
 
 TEST_F(AcceptDraw, DecidesByMaterialScoreAndRating) {
   const DrawCase cases[] = {
@@ -225,6 +256,14 @@ TEST(DoOptions, SetsResignAndTableSizeAndIgnoresTheRest) {
   do_options("search.can_resign=true noequals search.hash_table_size=5");
   EXPECT_EQ(options.search.can_resign, 1);
   EXPECT_EQ(options.search.hash_table_size, 32000);
+  // The table size is read as in the option file: cut to its range, with
+  // the warning.
+  ::testing::internal::CaptureStderr();
+  do_options("search.hash_table_size=99999999999999");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "warning: value for option search.hash_table_size out of range, set to " +
+                std::to_string(max_table_size()) + "\n");
+  EXPECT_EQ(options.search.hash_table_size, max_table_size());
   do_options("search.can_resign=TRUE");
   EXPECT_EQ(options.search.can_resign, 0);
   options = Options();

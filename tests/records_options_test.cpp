@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frontend/options.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -261,13 +262,57 @@ TEST_F(OptionFile, ThreadCountIsClampedToItsRange) {
   }
 }
 
-TEST_F(OptionFile, TableSizeByteCountFitsSizeT) {
-  EXPECT_EQ(read("search.hash_table_size=2147483647\n").empty(),
-            static_cast<unsigned long long>(INT_MAX) <= SIZE_MAX / 1000);
-  EXPECT_LE(static_cast<unsigned long long>(options.search.hash_table_size), SIZE_MAX / 1000);
+// Sizes beyond half the machine's memory are cut to it, with a warning;
+// 0 or less still turns the table off.
+TEST_F(OptionFile, TableSizeStaysWithinHalfTheMachinesMemory) {
+  const int largest = max_table_size();
+  ASSERT_GT(largest, 0);
+  EXPECT_LE(static_cast<uint64_t>(largest), platform::physicalMemory() / 2 / 1000);
+  for (const char* huge : {"2147483647", "68719477", "99999999999999"}) {
+    options = Options();
+    EXPECT_EQ(read(std::string("search.hash_table_size=") + huge + "\n"),
+              "warning: value for option search.hash_table_size out of range, set to " +
+                  std::to_string(largest) + "\n")
+        << huge;
+    EXPECT_EQ(options.search.hash_table_size, largest) << huge;
+  }
+  options = Options();
+  EXPECT_EQ(read("search.hash_table_size=64000\n"), "");
+  EXPECT_EQ(options.search.hash_table_size, 64000);
   options = Options();
   EXPECT_EQ(read("search.hash_table_size=-5\n"), "");
   EXPECT_EQ(options.search.hash_table_size, -5);
+}
+
+// Values whose use would overflow or make a search endless are kept in range.
+TEST_F(OptionFile, SearchDepthOptionsAreClampedToTheirRange) {
+  const struct {
+    const char* line;
+    int (*field)(const Options&);
+    int expected;
+    bool warned;
+  } cases[] = {
+      {"search.null_depth_reduction=2147483647",
+       [](const Options& o) { return o.search.null_depth_reduction; }, 8, true},
+      {"search.null_depth_reduction=-3",
+       [](const Options& o) { return o.search.null_depth_reduction; }, 0, true},
+      {"search.null_depth_reduction=3",
+       [](const Options& o) { return o.search.null_depth_reduction; }, 3, false},
+      {"search.null_depth_reduction=0",
+       [](const Options& o) { return o.search.null_depth_reduction; }, 0, false},
+      {"search.checks_in_qsearch=-2147483648",
+       [](const Options& o) { return o.search.checks_in_qsearch; }, 0, true},
+      {"search.checks_in_qsearch=99", [](const Options& o) { return o.search.checks_in_qsearch; },
+       8, true},
+      {"search.checks_in_qsearch=2", [](const Options& o) { return o.search.checks_in_qsearch; }, 2,
+       false},
+  };
+  for (const auto& c : cases) {
+    options = Options();
+    const std::string err = read(std::string(c.line) + "\n");
+    EXPECT_EQ(c.field(options), c.expected) << c.line;
+    EXPECT_EQ(err.find("out of range") != std::string::npos, c.warned) << c.line << ": " << err;
+  }
 }
 
 TEST_F(OptionFile, OverlongLineIsHandledCutAndEndsTheReading) {

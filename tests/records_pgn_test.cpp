@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "frontend/chessio.h"
 #include "frontend/movearr.h"
+#include "frontend/position.h"
 
 namespace {
 
@@ -119,6 +120,20 @@ TEST(Pgn, TagValuesEscapeBackslashAndQuote) {
   EXPECT_EQ(lines_of(game({"e4"}, true, "", headers))[5], "[Black \"Mr \\\"X\\\" \\\\ Y\"]");
 }
 
+TEST(Pgn, TimeControlTagByKindOfControl) {
+  struct Case {
+    int moves, seconds, increment;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {40, 60, 0, "40/60"},   {40, 300, 0, "40/300"}, {0, 300, 0, "300+0"},
+      {0, 120, 12, "120+12"}, {0, 0, 5, "0+5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(time_control_tag(c.moves, c.seconds, c.increment), c.tag) << c.moves;
+  }
+}
+
 TEST(Pgn, FenTagComesWithSetUp) {
   PgnHeaders headers;
   add_header(headers, "ECO", "");
@@ -210,6 +225,36 @@ TEST(PositionFen, WritesTheSixFields) {
   EXPECT_EQ(position_fen(board), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   board.DoMove(CreateMove(board, E2, E4, InvalidPiece));
   EXPECT_EQ(position_fen(board), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+}
+
+TEST(PositionFen, WritesTheMoveNumberGiven) {
+  Board board;
+  board.state.moveCount = 12;
+  EXPECT_EQ(position_fen(board, 40), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40");
+}
+
+TEST(FenCounters, FromTheFifthAndSixthFields) {
+  struct Case {
+    const char* fen;
+    int halfMoves, moveNumber;
+  };
+  const Case cases[] = {
+      {"7k/8/8/8/8/8/8/KR6 w - - 98 1", 98, 1},
+      {"7k/8/8/8/8/8/8/KR6 b - - 12 40", 12, 40},
+      {"  7k/8/8/8/8/8/8/KR6   w  -  -  5   7 ", 5, 7},
+      {"7k/8/8/8/8/8/8/KR6 w - -", 0, 1},
+      {"7k/8/8/8/8/8/8/KR6 w - - 3", 3, 1},
+      {"7k/8/8/8/8/8/8/KR6 w - - x y", 0, 1},
+      {"7k/8/8/8/8/8/8/KR6 w - - -1 0", 0, 1},
+      {"7k/8/8/8/8/8/8/KR6 w - - 7x 9z", 0, 1},
+      {"7k/8/8/8/8/8/8/KR6 w - - 99999999999999999999 99999999999", 0, 1},
+      {"", 0, 1},
+  };
+  for (const auto& c : cases) {
+    const FenCounters counters = fen_counters(c.fen);
+    EXPECT_EQ(counters.halfMoves, c.halfMoves) << c.fen;
+    EXPECT_EQ(counters.moveNumber, c.moveNumber) << c.fen;
+  }
 }
 
 TEST(PositionFen, NamesTheEnPassantTargetAndPartialCastling) {

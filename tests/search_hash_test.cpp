@@ -52,11 +52,16 @@ class HashTableTest : public ::testing::Test {
 
 TEST(HashSizing, SlotsForRequestedEntries) {
   struct Case {
-    int entries;
+    int64_t entries;
     size_t slots;
   };
+  // Counts beyond the range of int (tables above 34 GB) keep their size.
   const Case cases[] = {
-      {0, 0}, {2, 2}, {4, 2}, {6, 4}, {62, 32}, {64, 32}, {500000, 250000},
+      {0, 0},           {2, 2},
+      {4, 2},           {6, 4},
+      {62, 32},         {64, 32},
+      {500000, 250000}, {int64_t{1} << 32, size_t{1} << 31},
+      {-5, 0},          {int64_t{68719477} * 1000 / 16, size_t{2147483656}},
   };
   for (const Case& c : cases) EXPECT_EQ(hashSlotsFor(c.entries), c.slots) << c.entries;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "search/calctime.h"
 
 namespace {
@@ -177,6 +179,32 @@ TEST(UciTimeTarget, TraceWritesTheTarget) {
   testing::internal::CaptureStdout();
   calc_time_limit(0, 0, 6000, 6000, 0, 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "(debug) time_target = 150\n");
+}
+
+// Clocks up to the range of int give targets within the clock: the
+// arithmetic does not overflow.
+TEST(TimeTarget, LargeClocksGiveTargetsWithinTheClock) {
+  const int huge = 214748364;  // "go wtime 2147483647" in centiseconds
+  const int uciOneMove = calc_time_limit(1, 0, huge, 100, 0, 0);
+  EXPECT_GT(uciOneMove, huge / 2);
+  EXPECT_LE(uciOneMove, huge);
+  const int uciForty = calc_time_limit(40, 0, huge, 100, 0, 0);
+  EXPECT_GT(uciForty, huge / 50);
+  EXPECT_LE(uciForty, huge / 40);
+  const int xboardControl = xboard_time_limit(0, 40, 5, 0, huge, 100, 0);
+  EXPECT_GT(xboardControl, huge / 50);
+  EXPECT_LE(xboardControl, huge / 40);
+  const int xboardIncrement = xboard_time_limit(0, 0, 5, 12, INT_MAX, INT_MAX, 0);
+  EXPECT_GT(xboardIncrement, 0);
+  EXPECT_LE(xboardIncrement, INT_MAX);
+}
+
+TEST(TimeTarget, ClocksAreClampedToAWeek) {
+  const int cases[][2] = {
+      {-2147483647 - 1, 0}, {-1, 0}, {0, 0}, {6000, 6000}, {MaxClock, MaxClock},
+      {INT_MAX, MaxClock},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clamp_clock(c[0]), c[1]) << c[0];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ cases=(
   "k7/2Q5/1K6/8/8/8/8/8 b - -|sd 3||1/2-1/2 {Stalemate}"
   "8/8/8/3k4/8/8/3pK3/8 w - -|sd 4|^move e2d2$|1/2-1/2 {Insufficient material}"
   "k7/8/8/8/8/8/1Q6/1R4K1 b - -|level 40 5 0;time 30000;otim 30000|^move |1-0 {Black resigns}"
+  "7k/8/8/8/8/8/8/KR6 w - - 99 60|sd 3|^move |1/2-1/2 {50 move rule}"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r fen limits moveline result <<<"$entry"

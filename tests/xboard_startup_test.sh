@@ -25,6 +25,26 @@ run_script "protover 2" -c 40
 expect_status 0
 expect_match 'myname="Tovrel 10.2 KV \(16 cpus\)"'
 
+# A thread count beyond the range of int is a large count, not a bad one.
+run_script "protover 2" -c 99999999999999
+expect_status 0
+expect_match 'myname="Tovrel 10.2 KV \(16 cpus\)"'
+grep -qxF -- "warning: -c parameter 99999999999999 is above 16, set to 16" "$WORK/err.txt" ||
+  fail "-c 99999999999999 message"
+
+# A bad table size ends the start-up with a message that names it.
+for bad in garbage -1 12x; do
+  run_script "quit" -H "$bad"
+  expect_status 255
+  grep -qF -- "-H parameter must be " "$WORK/err.txt" && grep -qF -- ": $bad" "$WORK/err.txt" ||
+    fail "-H $bad message: $(cat "$WORK/err.txt")"
+done
+# One beyond the machine's memory is cut to half of it, with a message; the
+# bad -c behind it ends the run before the table is allocated.
+run_script "quit" -H 4000000000 -c 0
+grep -qE -- "^warning: -H parameter 4000000000 is more than half the machine's memory, set to [0-9]+$" \
+  "$WORK/err.txt" || fail "-H 4000000000 message: $(cat "$WORK/err.txt")"
+
 run_script "quit" -x -icsx -t
 expect_status 0
 grep -qxF "Warning: unknown option: x" "$WORK/err.txt" || fail "unknown -x"
