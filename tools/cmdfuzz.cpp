@@ -18,6 +18,7 @@
 // played on another.
 //
 // Usage: tovrel-cmdfuzz ENGINE FIRST_SEED [SESSIONS [COMMANDS]]
+//        tovrel-cmdfuzz ENGINE --replay < COMMANDS   (one session, no pauses)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -42,6 +44,7 @@
 #include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
+#include "frontend/chessio.h"
 #include "frontend/epdrec.h"
 
 namespace {
@@ -418,6 +421,12 @@ class Session {
         rng_(seed),
         commands_(commands),
         uci_(seed % 2 == 1) {}
+  // A session that sends the given commands at once, then ends its input.
+  Session(std::string engine, std::string workDir, std::vector<std::string> script)
+      : Session(std::move(engine), std::move(workDir), 0, 0) {
+    script_ = std::move(script);
+    uci_ = std::find(script_.begin(), script_.end(), "uci") != script_.end();
+  }
 
   // Empty when the session passed, else the reason.
   std::string run();
@@ -445,6 +454,7 @@ class Session {
   std::string uci_command();
   std::string go_command();
   void sync();
+  void send_random_commands();
   std::string finish();
 
   std::string engine_;
@@ -455,6 +465,7 @@ class Session {
   bool uci_;
   Engine e_;
   Transcript transcript_;
+  std::vector<std::string> script_;
   std::vector<std::string> sent_;
   std::vector<Hypothesis> hyps_{Hypothesis()};
   std::string failure_;
@@ -514,6 +525,17 @@ void Session::expand_all(std::vector<Hypothesis>& all) {
   }
 }
 
+// The distinct boards searched in the states, for the failure message.
+std::string boards_searched(const std::vector<Hypothesis>& states) {
+  std::set<std::string> fens;
+  for (const Hypothesis& h : states) {
+    if (h.thinking) fens.insert(position_fen(h.searchBoard));
+  }
+  std::string text;
+  for (const std::string& fen : fens) text += "\n  " + fen;
+  return text;
+}
+
 // A move (or "0000") came: keep the states that could have sent it.
 void Session::announce(const std::string& moveText) {
   std::vector<Hypothesis> all;
@@ -537,7 +559,8 @@ void Session::announce(const std::string& moveText) {
   }
   if (kept.empty()) {
     failure_ = searching
-                   ? "announced move " + moveText + " is illegal on every board the engine can hold"
+                   ? "announced move " + moveText +
+                         " is illegal on every board the engine can hold:" + boards_searched(all)
                    : "announced move " + moveText + " while no search was asked for";
     return;
   }
@@ -703,9 +726,8 @@ void Session::sync() {
   answered_ = wanted;
 }
 
-// Quit or close the input; the engine must end soon, cleanly.
+// Closes the input; the engine must end soon, cleanly.
 std::string Session::finish() {
-  if (chance(70)) send("quit");
   close(e_.in);
   const auto end = Clock::now() + std::chrono::seconds(kExitSeconds);
   int status = 0;
@@ -744,12 +766,7 @@ bool sanitizer_report(const std::string& errFile, std::string& report) {
   return false;
 }
 
-std::string Session::run() {
-  const std::string errFile = workDir_ + "/stderr-" + std::to_string(seed_) + ".txt";
-  std::vector<std::string> args;
-  if (!uci_ && chance(70)) args = {"-c", std::to_string(1 + pick(4))};
-  transcript_.add('$', engine_ + (args.empty() ? "" : " " + args[0] + " " + args[1]));
-  if (!start_engine(e_, engine_, args, errFile)) return "cannot start the engine";
+void Session::send_random_commands() {
   if (uci_) {
     send("uci");
     if (chance(50)) send("setoption name Threads value " + std::to_string(1 + pick(4)));
@@ -767,6 +784,26 @@ std::string Session::run() {
       read_available(200 + pick(300));
     }
   }
+  if (chance(30)) {
+    // A search raced by the end of the session.
+    for (int n = 1 + pick(2); n > 0; --n) {
+      send(uci_ ? go_command() : chance(50) ? "go" : real_move(false));
+    }
+  }
+  if (chance(70)) send("quit");
+}
+
+std::string Session::run() {
+  const std::string errFile = workDir_ + "/stderr-" + std::to_string(seed_) + ".txt";
+  std::vector<std::string> args;
+  if (script_.empty() && !uci_ && chance(70)) args = {"-c", std::to_string(1 + pick(4))};
+  transcript_.add('$', engine_ + (args.empty() ? "" : " " + args[0] + " " + args[1]));
+  if (!start_engine(e_, engine_, args, errFile)) return "cannot start the engine";
+  if (script_.empty()) {
+    send_random_commands();
+  } else {
+    for (const std::string& command : script_) send(command);
+  }
   std::string result = finish();
   std::string report;
   if (result.empty() && sanitizer_report(errFile, report)) result = "sanitizer report: " + report;
@@ -778,22 +815,32 @@ std::string Session::run() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s ENGINE FIRST_SEED [SESSIONS [COMMANDS]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ENGINE FIRST_SEED [SESSIONS [COMMANDS]] | ENGINE --replay\n",
+                 argv[0]);
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
   Bitmap::init();
   Bearing::init();
   const std::string engine = argv[1];
+  const std::string dir =
+      engine.rfind('/') == std::string::npos ? "." : engine.substr(0, engine.rfind('/'));
+  if (std::string(argv[2]) == "--replay") {
+    std::vector<std::string> script;
+    for (std::string line; std::getline(std::cin, line);) script.push_back(line);
+    Session session(engine, dir, script);
+    const std::string failure = session.run();
+    for (const std::string& line : session.transcript().lines) std::printf("%s\n", line.c_str());
+    std::printf("%s\n", failure.empty() ? "cmdfuzz: passed" : ("FAIL: " + failure).c_str());
+    return failure.empty() ? 0 : 1;
+  }
   const uint64_t first = std::strtoull(argv[2], nullptr, 10);
   const int sessions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
   const int commands = argc > 4 ? std::max(1, std::atoi(argv[4])) : 200;
-  const std::string dir =
-      engine.substr(0, engine.rfind('/') == std::string::npos ? 0 : engine.rfind('/'));
   int failures = 0;
   for (int s = 0; s < sessions; ++s) {
     const uint64_t seed = first + uint64_t(s);
-    Session session(engine, dir.empty() ? "." : dir, seed, commands);
+    Session session(engine, dir, seed, commands);
     const std::string failure = session.run();
     if (failure.empty()) continue;
     ++failures;
