@@ -46,6 +46,8 @@
 #include "board/notation.h"
 #include "frontend/chessio.h"
 #include "frontend/epdrec.h"
+#include "frontend/position.h"
+#include "frontend/xboard.h"
 
 namespace {
 
@@ -100,10 +102,9 @@ Move announced_move(const Board& board, std::string text) {
 
 // The opponent's move text as the engine reads it.
 Move user_move(const Board& board, const std::string& text) {
-  if (text.empty() || text.size() > 7) return NullMove;
-  Move move = Notation::Value(board, board.Side(), text.c_str());
-  if (IsNull(move)) move = Notation::MoveValue(board, text.c_str(), board.Side());
-  return move;
+  const std::string word = strip_move_number(text.c_str());
+  if (word.size() > kMaxMoveText) return NullMove;
+  return text_to_move(board, word.c_str());
 }
 
 enum GameEnd { Playing, Ended, MaybeEnded };
@@ -246,15 +247,7 @@ void uci_step(const Hypothesis& h, const std::string& c, std::vector<Hypothesis>
       std::istringstream words(moves.substr(5));
       std::string word;
       while (words >> word) {
-        Move move = NullMove;
-        if (word.size() >= 4 && word.size() <= 5) {
-          const PieceType promotion =
-              word.size() == 5 ? PieceCharValue(char(std::toupper(word[4]))) : InvalidPiece;
-          if (promotion != Empty) {
-            move = Notation::LegalMove(board, SquareValue(word.c_str()),
-                                       SquareValue(word.c_str() + 2), promotion);
-          }
-        }
+        const Move move = uci_text_to_move(board, word.c_str());
         if (IsNull(move)) break;
         board.DoMove(move);
       }
