@@ -19,6 +19,7 @@
 //
 // Usage: tovrel-cmdfuzz ENGINE FIRST_SEED [SESSIONS [COMMANDS]]
 //        tovrel-cmdfuzz ENGINE --replay < COMMANDS   (one session, no pauses)
+// TOVREL_FUZZ_TRANSCRIPTS=1 prints the transcripts of passed sessions too.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -772,9 +773,9 @@ void Session::send_random_commands() {
     send(uci_ ? uci_command() : xboard_command());
     const int pause = pick(100);
     if (pause < 10) {
-      read_available(1 + pick(100));
+      read_available(1 + pick(50));
     } else if (pause < 12) {
-      read_available(200 + pick(300));
+      read_available(100 + pick(200));
     }
   }
   if (chance(30)) {
@@ -830,16 +831,18 @@ int main(int argc, char** argv) {
   const uint64_t first = std::strtoull(argv[2], nullptr, 10);
   const int sessions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
   const int commands = argc > 4 ? std::max(1, std::atoi(argv[4])) : 200;
+  // Transcripts of passed sessions too, for looking into a run.
+  const bool showAll = std::getenv("TOVREL_FUZZ_TRANSCRIPTS") != nullptr;
   int failures = 0;
   for (int s = 0; s < sessions; ++s) {
     const uint64_t seed = first + uint64_t(s);
     Session session(engine, dir, seed, commands);
     const std::string failure = session.run();
-    if (failure.empty()) continue;
-    ++failures;
-    std::printf("FAIL seed %llu (%s): %s\n--- transcript (ms, > sent, < received):\n",
-                static_cast<unsigned long long>(seed), session.uci() ? "uci" : "xboard",
-                failure.c_str());
+    if (failure.empty() && !showAll) continue;
+    if (!failure.empty()) ++failures;
+    std::printf("%s seed %llu (%s): %s\n--- transcript (ms, > sent, < received):\n",
+                failure.empty() ? "PASS" : "FAIL", static_cast<unsigned long long>(seed),
+                session.uci() ? "uci" : "xboard", failure.c_str());
     for (const std::string& line : session.transcript().lines) std::printf("%s\n", line.c_str());
     std::printf("--- end of seed %llu\n", static_cast<unsigned long long>(seed));
   }
