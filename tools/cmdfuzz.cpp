@@ -436,7 +436,7 @@ class Session {
   }
 
   void send(const std::string& command);
-  bool read_available(int milliseconds);
+  void read_available(int milliseconds);
   void on_line(const std::string& line);
   void announce(const std::string& moveText);
   void advance_past(std::size_t index);
@@ -470,6 +470,7 @@ class Session {
 };
 
 void Session::send(const std::string& command) {
+  if (!failure_.empty()) return;
   transcript_.add('>', command);
   sent_.push_back(command);
   const std::string line = command + "\n";
@@ -487,15 +488,12 @@ void Session::send(const std::string& command) {
   read_available(0);
 }
 
-bool Session::read_available(int milliseconds) {
+void Session::read_available(int milliseconds) {
   std::string line;
-  bool any = false;
-  while (failure_.empty() && read_line(e_, line, milliseconds)) {
+  while (read_line(e_, line, milliseconds)) {
     on_line(line);
-    any = true;
     milliseconds = 0;
   }
-  return any;
 }
 
 void Session::expand_all(std::vector<Hypothesis>& all) {
@@ -574,6 +572,7 @@ void Session::advance_past(std::size_t index) {
 
 void Session::on_line(const std::string& line) {
   transcript_.add('<', line);
+  if (!failure_.empty()) return;  // the rest is kept for the transcript only
   std::istringstream words(line);
   std::string first;
   std::string second;
@@ -738,13 +737,16 @@ std::string Session::finish() {
                                   " s of the end of its input"
                             : failure_;
   }
-  while (!e_.eof && failure_.empty()) read_available(100);
+  while (!e_.eof) read_available(100);
   close(e_.out);
-  if (!failure_.empty()) return failure_;
-  if (WIFSIGNALED(status)) return "engine died on signal " + std::to_string(WTERMSIG(status));
-  if (WEXITSTATUS(status) != 0)
-    return "engine exited with code " + std::to_string(WEXITSTATUS(status));
-  return "";
+  std::string result = failure_;
+  if (WIFSIGNALED(status)) {
+    result = "engine died on signal " + std::to_string(WTERMSIG(status)) +
+             (failure_.empty() ? "" : " (" + failure_ + ")");
+  } else if (result.empty() && WEXITSTATUS(status) != 0) {
+    result = "engine exited with code " + std::to_string(WEXITSTATUS(status));
+  }
+  return result;
 }
 
 bool sanitizer_report(const std::string& errFile, std::string& report) {
@@ -800,7 +802,9 @@ std::string Session::run() {
   }
   std::string result = finish();
   std::string report;
-  if (result.empty() && sanitizer_report(errFile, report)) result = "sanitizer report: " + report;
+  if (sanitizer_report(errFile, report)) {
+    result += (result.empty() ? "" : "; ") + ("sanitizer report: " + report);
+  }
   if (result.empty()) std::remove(errFile.c_str());
   return result;
 }
