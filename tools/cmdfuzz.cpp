@@ -15,7 +15,10 @@
 // a result line arrives. A command that arrives while the engine thinks may
 // be carried out after the reply was sent (the reply then counts on the old
 // board) or cancel the reply; it never lets a reply found on one board be
-// played on another.
+// played on another. Under UCI a "bestmove" answers a "go" and must be legal
+// on the board that "go" searched; a "position" racing the search may leave
+// that reply owed, cancel it, or have the new board searched instead. "0000"
+// (no move) is always accepted as an answer.
 //
 // Usage: tovrel-cmdfuzz ENGINE FIRST_SEED [SESSIONS [COMMANDS]]
 //        tovrel-cmdfuzz ENGINE --replay < COMMANDS   (one session, no pauses)
@@ -37,7 +40,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
