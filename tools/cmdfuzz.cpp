@@ -141,12 +141,14 @@ void play(Hypothesis& h, Move move) {
   if (legal_moves(h.board).empty()) h.gameEnd = Ended;
 }
 
+// As the engine's undo: nothing at all, not even reopening the game, when
+// no move is recorded.
 void take_back(Hypothesis& h, int count) {
   for (; count > 0 && !h.record.empty(); --count) {
     h.board.UndoMove(h.record.back().first, h.record.back().second);
     h.record.pop_back();
+    h.gameEnd = Playing;
   }
-  h.gameEnd = Playing;
 }
 
 void set_board(Hypothesis& h, const Board& board) {
