@@ -110,8 +110,6 @@ Move user_move(const Board& board, const std::string& text) {
   return text_to_move(board, word.c_str());
 }
 
-enum GameEnd { Playing, Ended, MaybeEnded };
-
 // One state the engine may be in: its board and game record, its modes,
 // whether it owes a reply (and on which board), and how many of the commands
 // sent it has carried out.
@@ -120,13 +118,13 @@ struct Hypothesis {
   Board searchBoard;
   std::vector<std::pair<Move, BoardState>> record;
   bool force = false;
-  GameEnd gameEnd = Playing;
+  bool gameEnded = false;  // the game may be over
   bool thinking = false;
   std::size_t consumed = 0;
 
   auto key() const {
     return std::make_tuple(consumed, board.state.hashCode, int(board.Side()), record.size(), force,
-                           int(gameEnd), thinking, thinking ? searchBoard.state.hashCode : 0);
+                           gameEnded, thinking, thinking ? searchBoard.state.hashCode : 0);
   }
 };
 
@@ -138,7 +136,7 @@ void think_on(Hypothesis& h) {
 void play(Hypothesis& h, Move move) {
   h.record.emplace_back(move, h.board.state);
   h.board.DoMove(move);
-  if (legal_moves(h.board).empty()) h.gameEnd = Ended;
+  if (legal_moves(h.board).empty()) h.gameEnded = true;
 }
 
 // As the engine's undo: nothing at all, not even reopening the game, when
@@ -147,7 +145,7 @@ void take_back(Hypothesis& h, int count) {
   for (; count > 0 && !h.record.empty(); --count) {
     h.board.UndoMove(h.record.back().first, h.record.back().second);
     h.record.pop_back();
-    h.gameEnd = Playing;
+    h.gameEnded = false;
   }
 }
 
@@ -157,19 +155,18 @@ void set_board(Hypothesis& h, const Board& board) {
 }
 
 // The opponent's move under xboard; the engine then replies unless in force
-// mode. After the end of the game a move counts only in force mode.
+// mode. After the end of the game the engine ignores a move outside force
+// mode; it is not judged here whether a reply found all the same (a ponder
+// hit) is wrong, only that replies stay legal, so both are kept.
 void xboard_move(const Hypothesis& h, const std::string& text, std::vector<Hypothesis>& out) {
   const Move move = user_move(h.board, text);
   if (IsNull(move)) {
     out.push_back(h);
     return;
   }
-  if (h.gameEnd != Playing && !h.force) {
-    out.push_back(h);
-    if (h.gameEnd == Ended) return;
-  }
+  if (h.gameEnded && !h.force) out.push_back(h);
   Hypothesis next = h;
-  next.gameEnd = Playing;
+  next.gameEnded = false;
   play(next, move);
   if (!next.force) think_on(next);
   out.push_back(next);
@@ -188,7 +185,7 @@ void xboard_step(const Hypothesis& h, const std::string& c, std::vector<Hypothes
   } else if (c == "new") {
     set_board(next, Board());
     next.force = false;
-    next.gameEnd = Playing;
+    next.gameEnded = false;
     out.push_back(next);
   } else if (c == "undo" || c == "remove") {
     take_back(next, c == "undo" ? 1 : 2);
@@ -206,7 +203,7 @@ void xboard_step(const Hypothesis& h, const std::string& c, std::vector<Hypothes
       out.push_back(kept);
     }
   } else if (starts(c, "result")) {
-    next.gameEnd = Ended;
+    next.gameEnded = true;
     out.push_back(next);
   } else if (c == "go") {
     next.force = false;
@@ -595,9 +592,7 @@ void Session::on_line(const std::string& line) {
     }
   } else if (!uci_ && (starts(line, "1-0") || starts(line, "0-1") || starts(line, "1/2-1/2") ||
                        first == "resign")) {
-    for (Hypothesis& h : hyps_) {
-      if (h.gameEnd == Playing) h.gameEnd = MaybeEnded;
-    }
+    for (Hypothesis& h : hyps_) h.gameEnded = true;
   }
 }
 
