@@ -15,15 +15,10 @@ struct Book_Entry {
   float learnedScore = 0.0f;  // pawns
   uint8_t learnedResult = 0;  // the raw byte; its low 7 bits hold the value
 
-  Book_Entry() = default;
-  // A probe with the given hash code.
-  explicit Book_Entry(uint64_t hash) : hashCode(hash) {}
-
   // Sets hash code, frequency, flags and move index; win/loss and learned
   // result become 0.
   void init(uint64_t hash, uint8_t freq, uint8_t entryFlags, uint8_t index);
 
-  bool operator==(const Book_Entry& other) const { return hashCode == other.hashCode; }
   uint64_t hash_code() const { return hashCode; }
   bool is_last() const;
   // 0 to 155; 0 means the move is not to be played.

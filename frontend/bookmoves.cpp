@@ -21,7 +21,7 @@ BookSettings book_settings() {
 }  // namespace
 
 Move find_book_move(const Board& board, Book_Info& info) {
-  info = Book_Info();
+  info.clear();
   if (!book_in_use()) return NullMove;
   return theBook->book_move(board, info, book_settings());
 }

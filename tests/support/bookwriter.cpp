@@ -79,7 +79,8 @@ std::vector<uint8_t> BookWriter::image() const {
   image[1] = static_cast<uint8_t>(pageCount_);
   poke_u32(image, 2, pageSize_);
   poke_u32(image, 6, headCount_);
-  const uint64_t capacity = (pageSize_ - kPageHeader - 2ull * headCount_) / kEntrySize;
+  const uint64_t heads = kPageHeader + 2ull * headCount_;
+  const uint64_t capacity = pageSize_ > heads ? (pageSize_ - heads) / kEntrySize : 0;
   for (int page = 0; page < pageCount_; ++page) {
     uint32_t next = 0;
     for (uint32_t slot = 0; slot < headCount_; ++slot) {
