@@ -84,32 +84,57 @@ class RepeatableMoves {
   int count_ = 0;
 };
 
+// Keeps, in order, the candidates that weigh at least the selectivity's share
+// of the heaviest; returns their number, and their weights' sum in sum.
+int keep_heaviest(Book_Reader::Candidate* candidates, int count, int selectivity, int& sum) {
+  int largest = 0;
+  for (int i = 0; i < count; ++i) largest = std::max(largest, candidates[i].weight);
+  const int64_t threshold = int64_t{largest} * selectivity * kThresholdScale / kThresholdDivisor;
+  int kept = 0;
+  sum = 0;
+  for (int i = 0; i < count; ++i) {
+    if (candidates[i].weight < threshold) continue;
+    candidates[kept++] = candidates[i];
+    sum += candidates[i].weight;
+  }
+  return kept;
+}
+
 }  // namespace
 
 Book_Reader::Book_Reader(const std::string& path) {
-  file_ = util_.openFile(path);
-  if (file_ == BookUtil::NoFile) {
-    console::writeError("Warning: could not open book file");
-    return;
-  }
-  mapping_ = util_.createMap(file_);
-  if (mapping_ == BookUtil::NoMap) {
-    console::writeError("Error: could not create file mapping for opening book");
-    return;
-  }
-  view_ = util_.map(mapping_, 0, fmt::HeaderMapSize);
-  if (view_ == nullptr) {
-    console::writeError("Error: file mapping failed for opening book");
-    return;
-  }
-  viewSize_ = fmt::HeaderMapSize;
+  if (!map_header(path)) return;
   console::writeLine("Using book file " + base_name(path));
   read_header();
   unmap_page();
   if (version_ == fmt::Version) {
     open_ = true;
-    return;
+  } else {
+    reject_version();
   }
+}
+
+bool Book_Reader::map_header(const std::string& path) {
+  file_ = util_.openFile(path);
+  if (file_ == BookUtil::NoFile) {
+    console::writeError("Warning: could not open book file");
+    return false;
+  }
+  mapping_ = util_.createMap(file_);
+  if (mapping_ == BookUtil::NoMap) {
+    console::writeError("Error: could not create file mapping for opening book");
+    return false;
+  }
+  view_ = util_.map(mapping_, 0, fmt::HeaderMapSize);
+  if (view_ == nullptr) {
+    console::writeError("Error: file mapping failed for opening book");
+    return false;
+  }
+  viewSize_ = fmt::HeaderMapSize;
+  return true;
+}
+
+void Book_Reader::reject_version() {
   char text[80];
   std::snprintf(text, sizeof text, "Expected book version %d, got %d instead", fmt::Version,
                 version_);
@@ -276,17 +301,8 @@ Move Book_Reader::pick(const Board& board, const Book_Location& head, Book_Info&
   Candidate candidates[MaxCandidates];
   int recommendedCount = 0;
   const int count = weigh(board, head, settings, candidates, recommendedCount);
-  int largest = 0;
-  for (int i = 0; i < count; ++i) largest = std::max(largest, candidates[i].weight);
-  const int64_t threshold =
-      int64_t{largest} * settings.selectivity * kThresholdScale / kThresholdDivisor;
-  int kept = 0;
   int sum = 0;
-  for (int i = 0; i < count; ++i) {
-    if (candidates[i].weight < threshold) continue;
-    candidates[kept++] = candidates[i];
-    sum += candidates[i].weight;
-  }
+  const int kept = keep_heaviest(candidates, count, settings.selectivity, sum);
   const int chosen = choose(candidates, kept, sum, random);
   if (chosen < 0) return NullMove;
   const Book_Info& entry = candidates[chosen].entry;

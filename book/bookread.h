@@ -80,7 +80,12 @@ class Book_Reader {
   // of recommended entries in recommendedCount.
   int weigh(const Board& board, const Book_Location& head, const BookSettings& settings,
             Candidate* candidates, int& recommendedCount) const;
+  // Opens the file and maps the part of page 0 that holds the header; the
+  // handles got so far stay for the destructor when a step fails.
+  bool map_header(const std::string& path);
   void read_header();
+  // A file of another version: reported, and every handle released.
+  void reject_version();
   void unmap_page();
   uint64_t entries_offset() const;
 
