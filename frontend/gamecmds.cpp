@@ -8,6 +8,7 @@
 
 #include "board/notation.h"
 #include "eval/material.h"
+#include "frontend/bookmoves.h"
 #include "frontend/chessio.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
@@ -219,6 +220,7 @@ bool edit_board(platform::Input& input, Board& board) {
 
 void doHint(bool searchAllowed) {
   const Board& board = *mainBoard;
+  if (write_book_hint(board)) return;
   std::string reply = expected_reply(lastStats.bestLineImage);
   if (!reply.empty()) {
     console::writeLine("Hint: " + reply);

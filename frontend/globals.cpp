@@ -2,6 +2,7 @@
 
 #include "board/bearing.h"
 #include "board/bitmap.h"
+#include "book/book.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
 #include "frontend/log.h"
@@ -96,6 +97,9 @@ bool init_globals() {
 }
 
 void cleanup_globals() {
+  // The book goes before the position book.
+  delete theBook;
+  theBook = nullptr;
   delete ponderBoard;
   ponderBoard = nullptr;
   delete gameMoves;
@@ -111,6 +115,7 @@ void delayed_init() {
     }
     tablebaseMen = initTB(options.search.tablebase_location.c_str(), options.search.tb_cache_size);
   }
+  if (options.book.book_enabled) theBook = new Book();
 }
 
 void run_delayed_init() {

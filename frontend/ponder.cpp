@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/notation.h"
+#include "frontend/bookmoves.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
@@ -208,6 +209,27 @@ int walk_pending(Board& board, bool holdPing) {
   return kQueueReplayed;
 }
 
+// The background search of a ponder: on the game board under UCI (where
+// "position" already holds the predicted reply), else on ponderBoard.
+void ponder_search(Board& board, bool uci) {
+  ++ponderingCount;
+  ponderStart = platform::centiseconds();
+  trace("starting to ponder");
+  Board& position = uci ? board : *ponderBoard;
+  const int talk = doTrace ? 3 : 0;
+  const QueuedInput queued;
+  if (searchType == kFixedDepth) {
+    ponderMove = controller->find_best_move(position, kFixedDepth, 0, 0, searchDepth, true, uci,
+                                            ponderStats, talk);
+  } else {
+    ponderMove = controller->find_best_move(position, kFixedTime, kPonderTime, 0, kPonderPlies,
+                                            true, uci, ponderStats, talk);
+  }
+  --ponderingCount;
+  trace("done pondering");
+  trace("ponder move = ", MoveImage(ponderMove));
+}
+
 // Step 3 of the ponder loop: a ponder hit whose search produced the reply.
 bool send_ponder_result(Board& board, Move& move) {
   if (!ponderDone || IsNull(ponderMove) || gameEnd || forceMode || analyzeMode) return false;
@@ -331,22 +353,15 @@ void ponder(Board& board, Move move, Move predicted, bool uci) {
     ponderBoard->DoMove(predicted);
     gameMoves->add_move(*ponderBoard, state, predicted, "");
   }
-  ++ponderingCount;
-  ponderStart = platform::centiseconds();
-  trace("starting to ponder");
-  Board& position = uci ? board : *ponderBoard;
-  const int talk = doTrace ? 3 : 0;
-  const QueuedInput queued;
-  if (searchType == kFixedDepth) {
-    ponderMove = controller->find_best_move(position, kFixedDepth, 0, 0, searchDepth, true, uci,
-                                            ponderStats, talk);
-  } else {
-    ponderMove = controller->find_best_move(position, kFixedTime, kPonderTime, 0, kPonderPlies,
-                                            true, uci, ponderStats, talk);
+  // Under xboard the game board is the opponent's to move: while it is in
+  // the book the engine does not ponder. Under UCI it is the engine's, and
+  // its book move is the result that waits for "stop" or "ponderhit".
+  const Move bookMove = find_book_move(board, bookInfo);
+  if (IsNull(bookMove)) {
+    ponder_search(board, uci);
+  } else if (uci) {
+    ponderMove = bookMove;
   }
-  --ponderingCount;
-  trace("done pondering");
-  trace("ponder move = ", MoveImage(ponderMove));
   if (!uci && gameMoves->num_moves() > 0 &&
       (*gameMoves)[gameMoves->num_moves() - 1].image().empty()) {
     gameMoves->remove_move();

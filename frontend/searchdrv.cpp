@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "eval/draw.h"
 #include "eval/material.h"
+#include "frontend/bookmoves.h"
 #include "frontend/chessio.h"
 #include "frontend/eco.h"
 #include "frontend/globals.h"
@@ -183,6 +184,14 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   ponderMove = NullMove;
   trace("in search()");
   stats.clear();
+  if (!testMode) {
+    const Move bookMove = find_book_move(board, bookInfo);
+    if (!IsNull(bookMove)) {
+      // No time target: lastTimeTarget keeps the last search's.
+      if (uciMode || icsMode) announce_book_move(board, bookMove);
+      return bookMove;
+    }
+  }
   const int talk = search_talk_level();
   Move move = NullMove;
   const QueuedInput queued;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "board/notation.h"
+#include "frontend/bookmoves.h"
 #include "frontend/chessio.h"
 #include "frontend/evalcmd.h"
 #include "frontend/gamecmds.h"
@@ -119,11 +120,6 @@ void offer_draw_answer(Board& board) {
   }
 }
 
-void list_book_moves() {
-  console::writeLine("\tNo book moves for this position.");
-  console::writeLine("");
-}
-
 // The FEN tag gets the whole FEN of the position read (PGN readers need all
 // six fields, which a setboard text may lack), with the counts it gave.
 void set_board(const char* command, Board& board) {
@@ -165,7 +161,7 @@ bool xboard_command(const char* command, Board& board, bool& result) {
     const std::string site = command_argument(command, 4);
     icsSite = site == "-" ? "" : site;
   } else if (exact(command, "bk")) {
-    list_book_moves();
+    write_book_moves(board);
   } else if (prefix(command, "result", 6)) {
     set_result(command_argument(command, 7));
   } else if (exact(command, "remove")) {

@@ -204,7 +204,7 @@ Move last_game_move() {
 bool previous_searched_score(int& score) {
   if (theLog == nullptr || theLog->current() < 2) return false;
   const Log_Entry& entry = (*theLog)[theLog->current() - 2];
-  if (entry.get_book_info().hash != 0) return false;
+  if (entry.get_book_info().hash_code() != 0) return false;
   score = entry.score();
   return true;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The front end's use of the opening book: the book move of the search
+// driver and of pondering, the listing line the search driver writes under
+// UCI and on a chess server, and the book-move lists of "bk" and the hint.
+// It hands the book the options the move choice reads. Main thread, except
+// the hint, which the command callback may run while the main thread waits
+// inside a search.
+
+#include <string>
+
+#include "board/board.h"
+#include "board/chess.h"
+#include "book/bookinfo.h"
+
+// Book moves a list holds at most.
+inline constexpr int kBookListSize = 20;
+
+// The book move of the position, or NullMove when the book is off, was not
+// made or has none; info is cleared and filled only for a book move.
+Move find_book_move(const Board& board, Book_Info& info);
+// Up to kBookListSize weighted book moves of the position, heaviest first.
+int list_book_moves(const Board& board, Move* moves, int* weights);
+// The search driver's line on a chosen book move: "info string book moves:
+// (...), choosing ..." under UCI, else with "kibitz" or "whisper".
+void announce_book_move(const Board& board, Move chosen);
+// The reply to "bk": a tab and a book move with its weight per line, or the
+// line that there are none; an empty line ends it.
+void write_book_moves(const Board& board);
+// "Book move: " or "Book moves: " and the book moves of the position; false
+// when it has none (nothing written).
+bool write_book_hint(const Board& board);
