@@ -15,5 +15,8 @@ cmake --build "$build" -j"$jobs"
 # is caught; the engines that the transcript tests start inherit the options.
 export ASAN_OPTIONS="detect_stack_use_after_return=1 halt_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
+# The sanitizers slow the engine down a few times: the matches play half as
+# many games at twice the time, so that a game is not lost on time for it.
+export MATCH_TC="${MATCH_TC:-0:40}" MATCH_GAMES="${MATCH_GAMES:-2}"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 echo "asan_check: no memory error or undefined behaviour reported"
