@@ -309,18 +309,22 @@ void uciOut(const Statistics& stats) {
 }
 
 void uci_post(const Statistics& stats) {
-  if (stats.elapsedTime == 0) return;
-  const int count = std::clamp(options.search.multipv_count, 1, kMaxMultiPV);
+  // The search runs one line for each root move at most.
+  const int count =
+      std::clamp(std::min(options.search.multipv_count, int{stats.rootMoves}), 1, kMaxMultiPV);
   if (count < 2) {
-    uciOut(stats);
+    if (stats.elapsedTime != 0) uciOut(stats);
     return;
   }
   const int index = stats.pvIndex;
   if (index < 0 || index >= count) return;
+  // Every line is kept, also those of the first centisecond, so that a block
+  // never shows a line of an earlier iteration or search.
   multiPVEntries[index] = MultiPVEntry(stats);
-  if (index + 1 != count) return;
+  if (index + 1 != count || stats.elapsedTime == 0) return;
   for (int i = 0; i < count; ++i) {
     const MultiPVEntry& e = multiPVEntries[i];
+    if (e.depth != static_cast<unsigned>(stats.depth)) continue;
     uciOut(e.depth, e.score, e.time, e.nodes, e.tbHits, e.hashUse, e.pv, i + 1);
   }
 }

@@ -167,7 +167,8 @@ void RootSearch::set_limits(int type, int64_t target, int64_t extra, int limit, 
   extraTime = extra;
   plyLimit = limit > 0 ? std::min(limit - 1, MaxIteration) : limit;
   searchType = type;
-  excludedCount = std::clamp(count, 0, MaxExcluded);
+  callerExcludedCount = std::clamp(count, 0, MaxExcluded);
+  excludedCount = callerExcludedCount;
   std::copy(excluded, excluded + excludedCount, excludedMoves);
   stats = statistics;
   rootState = NoState;
@@ -238,16 +239,25 @@ void RootSearch::iterate() {
   if (searchType != SearchController::FixedDepth) plyLimit = MaxIteration;
   nodeStack[0].best = NullMove;
   firstLineBest = NullMove;
+  const int lines = line_count();
   for (iteration = 0; iteration <= plyLimit && !terminated && !timeUp; ++iteration) {
-    if (!controller->keepExcludedMoves) excludedCount = 0;
-    const int lines = std::min(options.search.multipv_count, MaxExcluded);
+    // The best moves of the last iteration's lines are no longer excluded.
+    excludedCount = controller->keepExcludedMoves ? callerExcludedCount : 0;
     for (int i = 0; i < lines; ++i) {
       if (!search_line(position, i, value, tablebaseHit)) break;
     }
   }
   // With several lines the later ones leave their own moves at the root; the
-  // move to play is the best line's.
-  if (!IsNull(firstLineBest)) nodeStack[0].best = firstLineBest;
+  // move to play and the result reported are the best line's.
+  if (!IsNull(firstLineBest)) {
+    nodeStack[0].best = firstLineBest;
+    if (lines > 1) report_first_line();
+  }
+}
+
+int RootSearch::line_count() const {
+  // Without a legal move one pass still finds the mate or the stalemate.
+  return std::min({options.search.multipv_count, MaxExcluded, std::max(rootMoveCount, 1)});
 }
 
 void RootSearch::probe_root_tablebase(const Board& position, int& value, int& tablebaseHit) {
@@ -264,27 +274,38 @@ void RootSearch::probe_root_tablebase(const Board& position, int& value, int& ta
 
 bool RootSearch::search_line(const Board& position, int index, int& value, int tablebaseHit) {
   root_rules::Window window(value);
+  // With several lines a GUI shows each line once per iteration, when its
+  // score stands: the passes that are searched again are not reported.
+  const bool reportEveryPass = line_count() < 2;
   int result = value;
-  bool researched = false;
-  int previousResult = 0;
-  Move previousBest = NullMove;
+  bool reported = false;
+  int reportedResult = 0;
+  Move reportedBest = NullMove;
   while (true) {
     if (talk_level() == DebugTalk && background) {
       console::Line() << "(debug) " << iteration << ". move=" << move_image(nodeStack[0].best)
                       << " score=" << nodeStack[0].score;
     }
-    result = ply0_search(window.alpha, window.beta, iteration * kPly, excludedMoves, excludedCount,
-                         index);
-    update_stats(result, window.alpha, window.beta, index);
+    const int alpha = window.alpha;
+    const int beta = window.beta;
+    result = ply0_search(alpha, beta, iteration * kPly, excludedMoves, excludedCount, index);
+    // A pass stopped before a root move raised its score found nothing: the
+    // result of the last finished pass stands.
+    if (terminated && nodeStack[0].alpha == alpha) return false;
+    // A later line with no root move left to search has nothing to show.
+    if (index > 0 && nodeStack[0].movesTried == 0) return false;
+    update_stats(result, alpha, beta, index);
     if (stop_tests(position)) break;
     const Move best = nodeStack[0].best;
-    if (!(researched && result == previousResult && MovesEqual(best, previousBest))) {
-      showStatus(position, best, result <= window.alpha, result >= window.beta);
+    const bool again = !terminated && window.widen(result);
+    const bool repeated = reported && result == reportedResult && MovesEqual(best, reportedBest);
+    if ((reportEveryPass || !again) && !repeated) {
+      showStatus(position, best, result <= alpha, result >= beta);
+      reported = true;
+      reportedResult = result;
+      reportedBest = best;
     }
-    if (terminated || !window.widen(result)) break;
-    researched = true;
-    previousResult = result;
-    previousBest = best;
+    if (!again) break;
   }
   value = result;
   if (options.search.multipv_count > 1 && excludedCount < MaxExcluded) {
@@ -347,7 +368,8 @@ bool RootSearch::final_stops(const Board& position, int value, int tablebaseHit)
   return false;
 }
 
-int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded, int count, int) {
+int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded, int count,
+                            int index) {
   ++nodeCounter;
   ++stats->nodes;
   const bool inCheck = board.CheckStatus() == InCheck;
@@ -366,7 +388,9 @@ int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded
     ++moveNumber;
     stats->rootMovesLeft = rootMoveCount - moveNumber;
     if (controller->isUCI() && stats->elapsedTime != 0) print_current_move(move, moveNumber);
-    if (HasFlag(move, Losing) || HasFlag(move, Skip)) continue;
+    // A move that gets mated is left out of the best line only: as a later
+    // line it may still be the best of the moves left.
+    if ((index == 0 && HasFlag(move, Losing)) || HasFlag(move, Skip)) continue;
     rootNode->current = move;
     board.DoMove(move);
     ++rootNode->movesTried;
@@ -469,7 +493,7 @@ int RootSearch::no_move_score(bool inCheck, int alpha, int beta) {
 void RootSearch::print_current_move(Move move, int number) {
   console::Line line;
   line << "info currmove " << uci_text(move) << " currmovenumber " << number;
-  const int64_t elapsed = stats->elapsedTime;
+  const int64_t elapsed = elapsed_now();
   if (elapsed >= NpsAfter) {
     line << " nps " << stats->nodes * 100 / static_cast<uint64_t>(elapsed) << " nodes "
          << stats->nodes;
@@ -496,20 +520,50 @@ int Search::update_root_move(const Board& position, NodeInfo* rootNode, NodeInfo
 }
 
 void RootSearch::update_stats(int value, int alpha, int, int index) {
-  stats->elapsedTime = platform::centiseconds() - startTime;
+  stats->elapsedTime = elapsed_now();
+  const int previousIndex = stats->pvIndex;
   stats->pvIndex = index;
   stats->depth = iteration + 1;
   stats->value = value;
   if (!(value <= alpha && iteration != 0)) stats->displayValue = value;
   stats->state = rootState;
   NodeInfo* rootNode = &nodeStack[0];
-  if (rootNode->pvLength == 0 || IsNull(rootNode->pv[0])) return;
+  if (rootNode->pvLength == 0 || IsNull(rootNode->pv[0])) {
+    // Another line's moves must not pass for this line's.
+    if (index != previousIndex) {
+      stats->bestLine[0] = NullMove;
+      stats->bestLineImage[0] = '\0';
+    }
+    return;
+  }
   rootNode->best = rootNode->pv[0];
-  if (index == 0) firstLineBest = rootNode->best;
   Board position(rootBoard);
   size_t length = write_best_line(position, rootNode);
   stats->bestLineImage[length] = '\0';
+  if (index == 0) keep_first_line();
 }
+
+void RootSearch::keep_first_line() {
+  firstLineBest = nodeStack[0].best;
+  firstLine.value = stats->value;
+  firstLine.displayValue = stats->displayValue;
+  firstLine.depth = stats->depth;
+  std::copy(std::begin(stats->bestLine), std::end(stats->bestLine), firstLine.bestLine);
+  std::copy(std::begin(stats->bestLineImage), std::end(stats->bestLineImage),
+            firstLine.bestLineImage);
+}
+
+void RootSearch::report_first_line() {
+  stats->pvIndex = 0;
+  stats->value = firstLine.value;
+  stats->displayValue = firstLine.displayValue;
+  stats->depth = firstLine.depth;
+  std::copy(std::begin(firstLine.bestLine), std::end(firstLine.bestLine), stats->bestLine);
+  std::copy(std::begin(firstLine.bestLineImage), std::end(firstLine.bestLineImage),
+            stats->bestLineImage);
+}
+
+int64_t RootSearch::elapsed_now() const { return platform::centiseconds() - startTime; }
 
 size_t RootSearch::write_best_line(Board& position, const NodeInfo* rootNode) {
   const bool uci = controller->isUCI();
@@ -671,7 +725,7 @@ bool RootSearch::clock_decisions(int64_t elapsed, int iter) {
 void RootSearch::print_progress(int64_t now) {
   console::Line line;
   line << "info";
-  const int64_t elapsed = stats->elapsedTime;
+  const int64_t elapsed = now - startTime;
   if (elapsed > ProgressNpsAfter) {
     line << " nps " << static_cast<uint32_t>(stats->nodes * 100 / static_cast<uint64_t>(elapsed));
   }

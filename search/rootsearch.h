@@ -145,6 +145,9 @@ class RootSearch : public Search {
   ScoringCounters evaluation_counters() const;
 
   void iterate();
+  // Principal-variation lines of each iteration: the multi-PV count, at most
+  // one per root move.
+  int line_count() const;
   void probe_root_tablebase(const Board& position, int& value, int& tablebaseHit);
   // One principal-variation line of an iteration with its re-searches; false
   // when the iteration must end (a mate or tablebase stop).
@@ -165,6 +168,12 @@ class RootSearch : public Search {
   void print_current_move(Move move, int number);
 
   void update_stats(int value, int alpha, int beta, int index);
+  // The first line's result is kept, and reported at the end of a multi-PV
+  // search in place of the last line searched.
+  void keep_first_line();
+  void report_first_line();
+  // Centiseconds since the search started.
+  int64_t elapsed_now() const;
   size_t write_best_line(Board& position, const NodeInfo* rootNode);
   bool line_ends_in_draw(const Board& position) const;
   void add_ponder_move(const Board& position, int moveIndex, size_t& length);
@@ -176,11 +185,22 @@ class RootSearch : public Search {
   bool clock_decisions(int64_t elapsed, int iter);
   void print_progress(int64_t now);
 
+  // The result fields of the first line's last pass with a line of moves.
+  struct LineResult {
+    int value = 0;
+    int displayValue = 0;
+    int depth = 0;
+    Move bestLine[Statistics::MaxLine];
+    char bestLineImage[Statistics::LineImageSize] = {};
+  };
+
   Move excludedMoves[MaxExcluded];
   int excludedCount = 0;
+  int callerExcludedCount = 0;
   int easyRecapture = 0;
   Move easyMove = NullMove;
   Move firstLineBest = NullMove;  // best move of the first principal variation
+  LineResult firstLine;
   int rootMoveCount = 0;
   Move rootMoves[MaxMoves];
   int64_t startTime = 0;

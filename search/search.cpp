@@ -448,13 +448,17 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
       break;
     }
     n->nextBeta = n->alpha + 1;
-    if (splitAllowed && maybe_split(board, n, ply, depth)) break;
+    if (splitAllowed && maybe_split(board, n, ply, depth)) {
+      // The workers take their moves from the generator on this frame: they
+      // must all have left before it goes.
+      maybe_wait(n);
+      break;
+    }
   }
   return true;
 }
 
 int Search::endOfNode(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck) {
-  if (wasSplit(n)) maybe_wait(n);
   if (n->score >= n->beta) n->pvLength = 0;
   if (terminated) {
     n->score = n->alpha;

@@ -38,6 +38,8 @@ constexpr const char* SingleReply = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
 constexpr const char* BareKings = "8/8/8/4k3/8/8/8/4K3 w - - 0 1";
 constexpr const char* Middlegame =
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+constexpr const char* Kiwipete =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // How late a stopped search may end, in centiseconds: the time check comes
 // about every 14 centiseconds at the measured speed, and the whole test suite
@@ -54,6 +56,27 @@ void record_command(const char* line, int* terminate) {
 
 std::vector<int> postedLines;
 void record_post(const Statistics& stats) { postedLines.push_back(stats.pvIndex); }
+
+// What the post callback saw of each reported pass.
+struct Post {
+  int depth;
+  int line;
+  int value;
+  Move best;
+};
+std::vector<Post> posts;
+void record_pass(const Statistics& stats) {
+  posts.push_back({stats.depth, stats.pvIndex, stats.value, stats.bestLine[0]});
+}
+
+// Turns the running search into a timed one that is already over: it stops
+// at its next time check, early in the pass after the one posted.
+SearchController* searchToStop = nullptr;
+int stopAfterDepth = 0;
+void stop_after_depth(const Statistics& stats) {
+  record_pass(stats);
+  if (stats.depth == stopAfterDepth) searchToStop->set_time_limit(-1, 0);
+}
 
 // Runs body in a child process with the read end of a fresh pipe as standard
 // input; feed gets the write end. Returns the child's exit status.
@@ -97,6 +120,7 @@ class RootSearchDriver : public ::testing::Test {
     controller->register_post_function(nullptr);
     receivedLines.clear();
     postedLines.clear();
+    posts.clear();
   }
 
   Move search(const char* fen, int type, int target, int plyLimit, int uci = 0) {
@@ -354,6 +378,107 @@ TEST_F(RootSearchDriver, MultiPvPlaysTheMoveOfTheBestLine) {
   Move best = search(MateInOne, SearchController::FixedDepth, 0, 2);
   options.search.multipv_count = saved;
   EXPECT_EQ(text(best), "a1a8");
+}
+
+// Each iteration reports every line once, when its score stands, each with a
+// root move of its own; the result is the first line's.
+TEST_F(RootSearchDriver, MultiPvLinesAreDistinctRootMovesAndTheFirstIsReported) {
+  const int saved = options.search.multipv_count;
+  options.search.multipv_count = 3;
+  controller->register_post_function(record_pass);
+  testing::internal::CaptureStdout();
+  Move best = search(Kiwipete, SearchController::FixedDepth, 0, 6, 1);
+  testing::internal::GetCapturedStdout();
+  options.search.multipv_count = saved;
+  ASSERT_EQ(posts.size() % 3, 0u);
+  ASSERT_FALSE(posts.empty());
+  for (size_t i = 0; i < posts.size(); i += 3) {
+    for (int line = 0; line < 3; ++line) {
+      EXPECT_EQ(posts[i + line].line, line) << "pass " << i + line;
+      EXPECT_EQ(posts[i + line].depth, posts[i].depth) << "pass " << i + line;
+    }
+    EXPECT_FALSE(MovesEqual(posts[i].best, posts[i + 1].best)) << "depth " << posts[i].depth;
+    EXPECT_FALSE(MovesEqual(posts[i].best, posts[i + 2].best)) << "depth " << posts[i].depth;
+    EXPECT_FALSE(MovesEqual(posts[i + 1].best, posts[i + 2].best)) << "depth " << posts[i].depth;
+    EXPECT_GE(posts[i].value, posts[i + 1].value);
+    EXPECT_GE(posts[i + 1].value, posts[i + 2].value);
+  }
+  const Post& first = posts[posts.size() - 3];
+  EXPECT_EQ(stats.depth, 6);
+  EXPECT_EQ(stats.pvIndex, 0);
+  EXPECT_EQ(stats.value, first.value);
+  EXPECT_TRUE(MovesEqual(stats.bestLine[0], best));
+  EXPECT_TRUE(MovesEqual(first.best, best));
+}
+
+TEST_F(RootSearchDriver, MultiPvRunsOneLinePerRootMove) {
+  const int saved = options.search.multipv_count;
+  options.search.multipv_count = 3;
+  controller->register_post_function(record_post);
+  Move best = search(SingleReply, SearchController::FixedDepth, 0, 2);
+  options.search.multipv_count = saved;
+  EXPECT_EQ(text(best), "h1g2");
+  EXPECT_EQ(std::set<int>(postedLines.begin(), postedLines.end()), std::set<int>{0});
+}
+
+// A pass stopped before any root move raised its score leaves the result
+// of the pass before it: its depth, value and move.
+TEST_F(RootSearchDriver, StoppedPassKeepsTheLastFinishedResult) {
+  searchToStop = controller;
+  for (int depth : {4, 5}) {
+    posts.clear();
+    controller->clearHashTables();
+    stopAfterDepth = depth;
+    controller->register_post_function(stop_after_depth);
+    Move best = search(Kiwipete, SearchController::FixedDepth, 0, 20);
+    ASSERT_FALSE(posts.empty());
+    const Post& last = posts.back();
+    EXPECT_EQ(last.depth, depth);
+    EXPECT_EQ(stats.depth, depth);
+    EXPECT_EQ(stats.value, last.value);
+    EXPECT_TRUE(MovesEqual(best, last.best));
+    EXPECT_TRUE(MovesEqual(stats.bestLine[0], last.best));
+  }
+}
+
+// Sleeps once, after the first pass that shows nodes per second, and stops
+// the search when the iteration after it is done.
+int sleptAtDepth = 0;
+void sleep_once(const Statistics& stats) {
+  if (sleptAtDepth == 0 && stats.elapsedTime > 30) {
+    sleptAtDepth = stats.depth;
+    sleep_centiseconds(250);
+    std::printf("slept\n");
+    std::fflush(stdout);
+  }
+}
+int stop_after_sleep(const Statistics& stats) {
+  return sleptAtDepth != 0 && stats.depth > sleptAtDepth ? 1 : 0;
+}
+
+// The UCI lines that show nodes per second divide by the time the search has
+// really run, also in a fixed-depth search between two passes.
+TEST_F(RootSearchDriver, UciNodesPerSecondUseTheTimeNow) {
+  sleptAtDepth = 0;
+  controller->register_post_function(sleep_once);
+  SearchController::TerminateCallback previous =
+      controller->register_terminate_function(stop_after_sleep);
+  testing::internal::CaptureStdout();
+  search(Middlegame, SearchController::FixedDepth, 0, 30, 1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  controller->register_terminate_function(previous);
+  const size_t slept = output.find("slept\n");
+  ASSERT_NE(slept, std::string::npos);
+  const std::regex speed(" nps ([0-9]+) nodes ([0-9]+)");
+  int lines = 0;
+  for (std::sregex_iterator it(output.begin() + slept, output.end(), speed), end; it != end; ++it) {
+    const double nps = std::stod((*it)[1]);
+    const double nodes = std::stod((*it)[2]);
+    ASSERT_GT(nps, 0);
+    EXPECT_GE(nodes * 100 / nps, 240) << it->str();
+    ++lines;
+  }
+  EXPECT_GT(lines, 0);
 }
 
 TEST_F(RootSearchDriver, ExcludedMovesAreNotSearched) {

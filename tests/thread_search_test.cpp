@@ -215,10 +215,14 @@ TEST(ThreadPoolTest, BuildsTheThreadCountWithinItsLimits) {
 }
 
 TEST(ThreadPoolTest, WorkerWithoutCachesIsNeverBuilt) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit breaks the sanitizers";
+#else
   // A fresh process: memory freed by earlier tests would be reused in a
   // forked child and defeat the cap.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(buildPoolWithoutRoomForWorkers(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

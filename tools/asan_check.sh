@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds everything with the address and undefined-behaviour sanitizers in a
+# folder of their own (build-asan) and runs the whole test suite there; any
+# report fails its test.
+# Usage: bash tools/asan_check.sh [build folder]   (default: build-asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-asan}"
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+
+cmake -S . -B "$build" -DTOVREL_SANITIZE_ADDRESS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$jobs"
+
+# A frame that returned is poisoned, so a pointer into it that outlives it
+# is caught; the engines that the transcript tests start inherit the options.
+export ASAN_OPTIONS="detect_stack_use_after_return=1 halt_on_error=1 ${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
+# The sanitizers slow the engine down a few times: the matches play half as
+# many games at twice the time, so that a game is not lost on time for it.
+export MATCH_TC="${MATCH_TC:-0:40}" MATCH_GAMES="${MATCH_GAMES:-2}"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+echo "asan_check: no memory error or undefined behaviour reported"
