@@ -10,7 +10,7 @@
 
 #include "board/bitmap.h"
 #include "board/chess.h"
-#include "eval/material.h"
+#include "board/material.h"
 
 enum CheckStatusType : int { InCheck = 0, NotInCheck = 1, CheckUnknown = 2 };
 

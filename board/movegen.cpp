@@ -5,8 +5,8 @@
 
 #include "board/bearing.h"
 #include "board/bitmap.h"
+#include "board/history.h"
 #include "board/see.h"
-#include "search/history.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "eval/material.h"
 #include "eval/pawnscore.h"
 #include "eval/pieces.h"
-#include "search/search.h"
 
 using namespace evalboard;
 using namespace evaltables;
@@ -306,10 +305,3 @@ int evalu8(const Board& board, ScoringCaches& caches) {
   return MaterialScore(board, static_cast<ColorType>(sideToMove(board))) +
          positional_score(board, caches, -kFullWindow, kFullWindow, nullptr);
 }
-
-int positional_score(const Board& board, Search& search, int alpha, int beta,
-                     EvalCacheEntry* entry) {
-  return positional_score(board, search.scoringCaches(), alpha, beta, entry);
-}
-
-int evalu8(const Board& board, Search& search) { return evalu8(board, search.scoringCaches()); }
