@@ -2,6 +2,7 @@
 // killers, history-marked quiet moves and losing captures, one batch at a
 // time; the whole-list generators it draws on are in movegen.cpp.
 
+#include <cassert>
 #include <mutex>
 #include <utility>
 
@@ -187,11 +188,11 @@ int Move_Generator::getBatch(Move*& current, int& next) {
 }
 
 Move Move_Generator::NextMove() {
-  if (index < batchSize) return currentBatch[index++];
+  if (index < batchSize) return handOut(currentBatch[index++]);
   if (phase == SplitPhase) return NullMove;
   batchSize = getBatch(currentBatch, index);
   if (batchSize == 0) return NullMove;
-  return currentBatch[index++];
+  return handOut(currentBatch[index++]);
 }
 
 int Move_Generator::evasionStage() {
@@ -240,7 +241,7 @@ int Move_Generator::evasionStage() {
 }
 
 Move Move_Generator::NextEvasion() {
-  if (index < batchSize) return currentBatch[index++];
+  if (index < batchSize) return handOut(currentBatch[index++]);
   index = 0;
   batchSize = 0;
   if (phase == SplitPhase) return NullMove;
@@ -249,7 +250,7 @@ Move Move_Generator::NextEvasion() {
     ++phase;
   }
   if (batchSize == 0) return NullMove;
-  return currentBatch[index++];
+  return handOut(currentBatch[index++]);
 }
 
 Move Move_Generator::NextMoveShared() {
@@ -277,6 +278,13 @@ int Move_Generator::GenerateAllMoves(Move* splitMoves, std::mutex* lock) {
   currentBatch = splitMoves;
   nodeLock = lock;
   return count;
+}
+
+// Every move handed out fits the position; at a split point other threads
+// share the list while the owner's board moves on, so only before that.
+Move Move_Generator::handOut(Move move) const {
+  assert(phase == SplitPhase || fits(*board, move));
+  return move;
 }
 
 int Move_Generator::more() const { return phase < EndPhase || index < batchSize ? 1 : 0; }
