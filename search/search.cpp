@@ -519,10 +519,8 @@ bool Search::isRecapture(const NodeInfo* fwd, Move move) {
 }
 
 bool Search::makesPassedPawn(Move move) {
-  using evaltables::SquareSet;
-  const SquareSet* masks =
-      board.Side() == White ? evaltables::passedMaskW : evaltables::passedMaskB;
-  const SquareSet enemyPawns = board.PawnBits(board.OppositeSide());
+  const Bitmap* masks = board.Side() == White ? evaltables::passedMaskW : evaltables::passedMaskB;
+  const Bitmap enemyPawns = board.PawnBits(board.OppositeSide());
   return (enemyPawns & masks[StartSquare(move)]) != 0 &&
          (enemyPawns & masks[DestSquare(move)]) == 0;
 }
