@@ -48,8 +48,6 @@ constexpr Step RaySteps[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 constexpr Step BishopSteps[4] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
 constexpr Step RookSteps[4] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};
 
-constexpr int file0(Square sq) { return sq & 7; }
-constexpr int row0(Square sq) { return sq >> 3; }
 constexpr bool inside(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
 // Square from sq by one step, or -1 off the board.

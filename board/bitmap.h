@@ -12,8 +12,6 @@
 
 // Bit of a square in each rotated occupancy set (see Bitmap::masks).
 namespace rotation {
-inline constexpr int file0(Square sq) { return sq & 7; }
-inline constexpr int row0(Square sq) { return sq >> 3; }
 // File-rotated: byte 7 - file0 holds the file, bit row0.
 inline constexpr int rot90_index(Square sq) { return 8 * (7 - file0(sq)) + row0(sq); }
 // a1-h8 diagonals (squares 7 apart): key file0 + row0.
@@ -68,11 +66,16 @@ class Bitmap {
   // Index of the lowest set square; never asked of an empty set.
   constexpr Square first_one() const { return std::countr_zero(data); }
   constexpr int bitCount() const { return std::popcount(data); }
+  // Removes the lowest square and returns it; never asked of an empty set.
+  constexpr Square pop_first() {
+    const Square sq = first_one();
+    data &= data - 1;
+    return sq;
+  }
   // Removes the lowest square into sq; false when the set was empty.
   constexpr bool iterate(Square& sq) {
     if (data == 0) return false;
-    sq = std::countr_zero(data);
-    data &= data - 1;
+    sq = pop_first();
     return true;
   }
   // The eight-bit slice of a row (row 0 = the eighth rank); bit i = file i.
@@ -90,5 +93,9 @@ class Bitmap {
  private:
   uint64_t data;
 };
+
+// The squares of the a-file and of the h-file.
+inline constexpr Bitmap FileASquares{0x0101010101010101ULL};
+inline constexpr Bitmap FileHSquares{FileASquares << 7};
 
 inline constexpr bool TEST_MASK(Bitmap a, Bitmap b) { return (a.value() & b.value()) != 0; }

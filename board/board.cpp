@@ -4,6 +4,7 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/bearing.h"
@@ -169,6 +170,16 @@ uint64_t Board::hashCode() const {
   return withSideBit(hash, side);
 }
 
+bool Board::consistent() const {
+  for (ColorType s : {Black, White}) {
+    if (kingPos[s] != InvalidSquare && contents[kingPos[s]] != MakePiece(King, s)) return false;
+    if (material[s].men() != occupied[s].bitCount()) return false;
+  }
+  return (occupied[Black] & occupied[White]) == 0 &&
+         allOccupied == (occupied[Black] | occupied[White]) &&
+         rotated90.bitCount() == allOccupied.bitCount() && state.hashCode == hashCode();
+}
+
 void Board::append_rep() { pushRep(state.hashCode); }
 
 void Board::pushRep(uint64_t code) {
@@ -236,6 +247,9 @@ void Board::DoMove(Move move) {
   const Square start = StartSquare(move);
   const Square dest = DestSquare(move);
   const MoveType moveType = TypeOfMove(move);
+  assert(OnBoard(start) && OnBoard(dest));
+  assert(contents[start] != EmptyPiece && PieceColor(contents[start]) == side);
+  assert(moveType == EnPassant || IsCastling(move) || Capture(move) == TypeOfPiece(contents[dest]));
   uint64_t hash = state.hashCode ^ ep_codes[epIndex(state.epSquare)] ^ ep_codes[0];
   state.checkStatus = CheckUnknown;
   state.epSquare = InvalidSquare;
@@ -328,6 +342,7 @@ void Board::DoMove(Move move) {
   pushRep(state.hashCode);
   side = o;
   allOccupied = occupied[Black] | occupied[White];
+  assert(consistent());
 }
 
 // Moves the king and rook of the side to move; castling and its undo both
@@ -362,6 +377,7 @@ void Board::UndoMove(Move move, const BoardState& saved) {
     undo_castling(start - 2, start, start - 1, start - 4);
   } else {
     const Piece arrived = contents[dest];
+    assert(arrived != EmptyPiece && PieceColor(arrived) == m);
     const bool promotion = moveType == Promotion;
     const Piece piece = promotion ? MakePiece(Pawn, m) : arrived;
     const PieceType type = TypeOfPiece(piece);
@@ -406,6 +422,7 @@ void Board::UndoMove(Move move, const BoardState& saved) {
   state = saved;
   if (repCount > 0) --repCount;
   allOccupied = occupied[Black] | occupied[White];
+  assert(consistent());
 }
 
 void Board::DoNull() {

@@ -10,7 +10,7 @@
 
 #include "board/bitmap.h"
 #include "board/chess.h"
-#include "eval/material.h"
+#include "board/material.h"
 
 enum CheckStatusType : int { InCheck = 0, NotInCheck = 1, CheckUnknown = 2 };
 
@@ -83,6 +83,9 @@ class Board {
   void append_rep();
   // Number of entries in the repetition list.
   int rep_length() const { return repCount; }
+  // Whether the sets, counts and hash code agree with the contents: what
+  // make and unmake keep, asserted by them in debug builds.
+  bool consistent() const;
 
   // Makes a move produced for this position by a generator or CreateMove.
   void DoMove(Move move);

@@ -126,9 +126,12 @@ inline constexpr Move CreateMove(Square start, Square dest, PieceType promotion,
 // is 127.
 Move CreateMove(const Board& board, Square start, Square dest, PieceType promotion);
 
-// Coordinates: File 1..8 for a..h; Row 1 is the eighth rank, 8 the first.
-inline constexpr int File(Square sq) { return (sq & 7) + 1; }
-inline constexpr int Row(Square sq) { return (sq >> 3) + 1; }
+// Coordinates: file0 0..7 for a..h and row0 0..7 from the eighth rank; File
+// and Row count the same from 1.
+inline constexpr int file0(Square sq) { return sq & 7; }
+inline constexpr int row0(Square sq) { return sq >> 3; }
+inline constexpr int File(Square sq) { return file0(sq) + 1; }
+inline constexpr int Row(Square sq) { return row0(sq) + 1; }
 // The rank as a side sees it (8 = its promotion rank).
 inline constexpr int Rank(Square sq, ColorType side) {
   return side == White ? 9 - Row(sq) : Row(sq);

@@ -1,35 +1,22 @@
+// The whole-list generators of Move_Generator and the fit test of a move
+// word; the staged hand-out is in movepicker.cpp.
+
 #include "board/movegen.h"
 
-#include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "board/bearing.h"
 #include "board/bitmap.h"
 #include "board/see.h"
-#include "search/history.h"
 
 namespace {
-
-using Word = uint64_t;
 
 constexpr int NoRay = Bearing::RayEnd;
 constexpr int FileA = 1;
 constexpr int FileH = 8;
-constexpr Word FileAMask = 0x0101010101010101ULL;
-constexpr Word FileHMask = FileAMask << 7;
-constexpr int LowHistoryRatio = 19660;
-constexpr int VeryLowHistoryRatio = 8192;
-// A capture whose plain value difference wins more than this needs no
-// exchange estimate; an estimate below its negative makes a loser.
-constexpr int CaptureMargin = 10;
 
-inline int popLowest(Word& word) {
-  const int square = std::countr_zero(word);
-  word &= word - 1;
-  return square;
-}
-
-inline Word rowMask(int row0) { return Word{0xFF} << (8 * row0); }
+inline Bitmap rowMask(int row) { return Bitmap{0xFF} << (8 * row); }
 
 // Appends moves to a list with room for capacity moves; a move that would
 // not fit is dropped.
@@ -53,7 +40,7 @@ struct PawnGeometry {
   int lastRow0;     // row0 of the promotion rank
   int seventhRow0;  // row0 from which pawns promote
   int thirdRow0;    // row0 reached by the first of a double step
-  Word shiftForward(Word pawns) const { return forward < 0 ? pawns >> 8 : pawns << 8; }
+  Bitmap shiftForward(Bitmap pawns) const { return forward < 0 ? pawns >> 8 : pawns << 8; }
 };
 
 inline PawnGeometry geometry(ColorType side) {
@@ -78,20 +65,20 @@ void addPromotions(MoveWriter& out, const PieceType (&pieces)[4], int count, int
   }
 }
 
-Word rookTargets(const Board& board, int square) {
-  return Word(Bearing::rank_blockers(board.allOccupied, square)) |
-         Word(Bearing::file_blockers(board.rotated90, square));
+Bitmap rookTargets(const Board& board, int square) {
+  return Bearing::rank_blockers(board.allOccupied, square) |
+         Bearing::file_blockers(board.rotated90, square);
 }
 
-Word bishopTargets(const Board& board, int square) {
-  return Word(Bearing::diag_a1h8_blockers(board.rotatedA1H8, square)) |
-         Word(Bearing::diag_a8h1_blockers(board.rotatedA8H1, square));
+Bitmap bishopTargets(const Board& board, int square) {
+  return Bearing::diag_a1h8_blockers(board.rotatedA1H8, square) |
+         Bearing::diag_a8h1_blockers(board.rotatedA8H1, square);
 }
 
 // King squares next to the side's king; none when it has no king.
-Word nearKing(const Board& board, ColorType side) {
+Bitmap nearKing(const Board& board, ColorType side) {
   const int king = board.kingPos[side];
-  return king == InvalidSquare ? 0 : Word(Bearing::king_attacks[king]);
+  return king == InvalidSquare ? Bitmap() : Bearing::king_attacks[king];
 }
 
 // Pawn captures (toward the h-file first for White, toward the a-file first
@@ -99,26 +86,26 @@ Word nearKing(const Board& board, ColorType side) {
 // CapturePromotions each.
 void pawnCaptures(const Board& board, ColorType side, int promotionCount, MoveWriter& out) {
   const PawnGeometry pawn = geometry(side);
-  const Word pawns = Word(board.pawn_bits[side]);
-  const Word enemies = Word(board.occupied[OppositeColor(side)]);
+  const Bitmap pawns = board.pawn_bits[side];
+  const Bitmap enemies = board.occupied[OppositeColor(side)];
   const bool white = side == White;
-  const Word first = white ? (pawns & ~FileHMask) >> 7 : (pawns & ~FileAMask) << 7;
-  const Word second = white ? (pawns & ~FileAMask) >> 9 : (pawns & ~FileHMask) << 9;
-  for (auto [targets, offset] :
-       {std::pair{first & enemies, white ? 7 : -7}, std::pair{second & enemies, white ? 9 : -9}}) {
+  const Bitmap first = white ? (pawns & ~FileHSquares) >> 7 : (pawns & ~FileASquares) << 7;
+  const Bitmap second = white ? (pawns & ~FileASquares) >> 9 : (pawns & ~FileHSquares) << 9;
+  for (auto [targets, offset] : {std::pair{Bitmap(first & enemies), white ? 7 : -7},
+                                 std::pair{Bitmap(second & enemies), white ? 9 : -9}}) {
     while (targets) {
-      const int dest = popLowest(targets);
+      const int dest = targets.pop_first();
       const PieceType captured = TypeOfPiece(board.contents[dest]);
-      if (dest / 8 == pawn.lastRow0) {
+      if (row0(dest) == pawn.lastRow0) {
         addPromotions(out, CapturePromotions, promotionCount, dest + offset, dest, captured);
       } else {
         out.add(CreateMove(dest + offset, dest, InvalidPiece, Pawn, captured, Normal));
       }
     }
   }
-  Word pushes = pawn.shiftForward(pawns & rowMask(pawn.seventhRow0)) & ~Word(board.allOccupied);
+  Bitmap pushes = pawn.shiftForward(pawns & rowMask(pawn.seventhRow0)) & ~board.allOccupied;
   while (pushes) {
-    const int dest = popLowest(pushes);
+    const int dest = pushes.pop_first();
     addPromotions(out, CapturePromotions, promotionCount, dest - pawn.forward, dest, Empty);
   }
 }
@@ -140,10 +127,10 @@ void enPassantCaptures(const Board& board, ColorType side, MoveWriter& out) {
 }
 
 // The squares a man attacks directly (a king not next to the other king).
-Word attackedBy(const Board& board, int start, PieceType type, Word nearEnemyKing) {
+Bitmap attackedBy(const Board& board, int start, PieceType type, Bitmap nearEnemyKing) {
   switch (type) {
     case Knight:
-      return Word(Bearing::knight_attacks[start]);
+      return Bearing::knight_attacks[start];
     case Bishop:
       return bishopTargets(board, start);
     case Rook:
@@ -151,7 +138,7 @@ Word attackedBy(const Board& board, int start, PieceType type, Word nearEnemyKin
     case Queen:
       return bishopTargets(board, start) | rookTargets(board, start);
     case King:
-      return Word(Bearing::king_attacks[start]) & ~nearEnemyKing;
+      return Bearing::king_attacks[start] & ~nearEnemyKing;
     default:
       return 0;
   }
@@ -161,15 +148,15 @@ Word attackedBy(const Board& board, int start, PieceType type, Word nearEnemyKin
 // targets ascending.
 void pieceCaptures(const Board& board, ColorType side, MoveWriter& out) {
   const ColorType enemy = OppositeColor(side);
-  const Word enemies = Word(board.occupied[enemy]);
-  const Word nearEnemyKing = nearKing(board, enemy);
-  Word men = Word(board.occupied[side]) & ~Word(board.pawn_bits[side]);
+  const Bitmap enemies = board.occupied[enemy];
+  const Bitmap nearEnemyKing = nearKing(board, enemy);
+  Bitmap men = board.occupied[side] & ~board.pawn_bits[side];
   while (men) {
-    const int start = popLowest(men);
+    const int start = men.pop_first();
     const PieceType type = TypeOfPiece(board.contents[start]);
-    Word targets = attackedBy(board, start, type, nearEnemyKing) & enemies;
+    Bitmap targets = attackedBy(board, start, type, nearEnemyKing) & enemies;
     while (targets) {
-      const int dest = popLowest(targets);
+      const int dest = targets.pop_first();
       out.add(
           CreateMove(start, dest, InvalidPiece, type, TypeOfPiece(board.contents[dest]), Normal));
     }
@@ -178,32 +165,32 @@ void pieceCaptures(const Board& board, ColorType side, MoveWriter& out) {
 
 // The squares strictly between two squares on a line; none when they are
 // not on one line.
-Word squaresBetween(int from, int to) {
+Bitmap squaresBetween(int from, int to) {
   const int step = Bearing::directions[from][to];
-  Word between = 0;
+  Bitmap between = 0;
   if (step == 0) return between;
-  for (int square = from + step; square != to; square += step) between |= Word{1} << square;
+  for (int square = from + step; square != to; square += step) between |= Bitmap::square(square);
   return between;
 }
 
 // Pawn steps and double steps into the checking line, by destination;
 // blocks on the last rank promote to queen, rook, knight and bishop.
-void pawnBlocks(const Board& board, ColorType side, Word between, MoveWriter& out) {
+void pawnBlocks(const Board& board, ColorType side, Bitmap between, MoveWriter& out) {
   const PawnGeometry pawn = geometry(side);
-  const Word steps = pawn.shiftForward(Word(board.pawn_bits[side]));
-  for (Word singles = between & steps; singles;) {
-    const int dest = popLowest(singles);
+  const Bitmap steps = pawn.shiftForward(board.pawn_bits[side]);
+  for (Bitmap singles = between & steps; singles;) {
+    const int dest = singles.pop_first();
     const int start = dest - pawn.forward;
     if (Bearing::is_pinned(board, side, board.contents[start], start, dest)) continue;
-    if (dest / 8 == pawn.lastRow0) {
+    if (row0(dest) == pawn.lastRow0) {
       addPromotions(out, EvasionPromotions, 4, start, dest, Empty);
     } else {
       out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
     }
   }
-  const Word thirdRank = steps & ~Word(board.allOccupied) & rowMask(pawn.thirdRow0);
-  for (Word doubles = between & pawn.shiftForward(thirdRank); doubles;) {
-    const int dest = popLowest(doubles);
+  const Bitmap thirdRank = steps & ~board.allOccupied & rowMask(pawn.thirdRow0);
+  for (Bitmap doubles = between & pawn.shiftForward(thirdRank); doubles;) {
+    const int dest = doubles.pop_first();
     const int start = dest - 2 * pawn.forward;
     if (Bearing::is_pinned(board, side, board.contents[start], start, dest)) continue;
     out.add(CreateMove(start, dest, InvalidPiece, Pawn, Empty, Normal));
@@ -212,21 +199,21 @@ void pawnBlocks(const Board& board, ColorType side, Word between, MoveWriter& ou
 
 // Blocks by knights, bishops, rooks and queens that are not pinned, by the
 // man's square and then by destination.
-void pieceBlocks(const Board& board, ColorType side, Word between, MoveWriter& out) {
-  Word reach[64];
-  Word blockers = 0;
-  const Word pieces =
-      Word(board.occupied[side]) & ~Word(board.pawn_bits[side]) & ~(Word{1} << board.kingPos[side]);
-  for (Word squares = between; squares;) {
-    const int dest = popLowest(squares);
-    reach[dest] = Word(board.calc_attacks(dest, side)) & pieces;
+void pieceBlocks(const Board& board, ColorType side, Bitmap between, MoveWriter& out) {
+  Bitmap reach[64];
+  Bitmap blockers = 0;
+  const Bitmap pieces =
+      board.occupied[side] & ~board.pawn_bits[side] & ~Bitmap::square(board.kingPos[side]);
+  for (Bitmap squares = between; squares;) {
+    const int dest = squares.pop_first();
+    reach[dest] = board.calc_attacks(dest, side) & pieces;
     blockers |= reach[dest];
   }
   while (blockers) {
-    const int start = popLowest(blockers);
+    const int start = blockers.pop_first();
     const int piece = board.contents[start];
-    for (Word squares = between; squares;) {
-      const int dest = popLowest(squares);
+    for (Bitmap squares = between; squares;) {
+      const int dest = squares.pop_first();
       if ((reach[dest] >> start & 1) && !Bearing::is_pinned(board, side, piece, start, dest)) {
         out.add(CreateMove(start, dest, InvalidPiece, TypeOfPiece(piece), Empty, Normal));
       }
@@ -235,27 +222,27 @@ void pieceBlocks(const Board& board, ColorType side, Word between, MoveWriter& o
 }
 
 // The squares the pawns of a side attack.
-Word pawnAttacks(const Board& board, ColorType side) {
-  const Word pawns = Word(board.pawn_bits[side]);
-  return side == White ? ((pawns & ~FileAMask) >> 9) | ((pawns & ~FileHMask) >> 7)
-                       : ((pawns & ~FileAMask) << 7) | ((pawns & ~FileHMask) << 9);
+Bitmap pawnAttacks(const Board& board, ColorType side) {
+  const Bitmap pawns = board.pawn_bits[side];
+  return side == White ? ((pawns & ~FileASquares) >> 9) | ((pawns & ~FileHSquares) >> 7)
+                       : ((pawns & ~FileASquares) << 7) | ((pawns & ~FileHSquares) << 9);
 }
 
 // King moves out of check, ascending. The capture of a single checker
 // belongs to the capture evasions; the square behind the king on a sliding
 // checker's line is attacked although the king's own square hides it.
-void kingEscapes(const Board& board, ColorType side, Word checkers, int singleChecker,
+void kingEscapes(const Board& board, ColorType side, Bitmap checkers, int singleChecker,
                  MoveWriter& out) {
   const ColorType enemy = OppositeColor(side);
   const int king = board.kingPos[side];
-  Word targets = Word(Bearing::king_attacks[king]) & ~Word(board.occupied[side]) &
-                 ~pawnAttacks(board, enemy) & ~nearKing(board, enemy);
+  Bitmap targets = Bearing::king_attacks[king] & ~board.occupied[side] &
+                   ~pawnAttacks(board, enemy) & ~nearKing(board, enemy);
   while (targets) {
-    const int dest = popLowest(targets);
+    const int dest = targets.pop_first();
     if (dest == singleChecker || board.any_attacks(dest, enemy)) continue;
     bool behind = false;
-    for (Word lines = checkers; lines && !behind;) {
-      const int checker = popLowest(lines);
+    for (Bitmap lines = checkers; lines && !behind;) {
+      const int checker = lines.pop_first();
       behind =
           isSlider(board.contents[checker]) && dest == king + Bearing::directions[checker][dest];
     }
@@ -268,12 +255,12 @@ void kingEscapes(const Board& board, ColorType side, Word checkers, int singleCh
 
 // The empty squares from which a slider moving along the given lines (the
 // ray lists of the target square) reaches the target.
-Word lineApproaches(const Board& board, const int (&rays)[4][8]) {
-  Word result = 0;
+Bitmap lineApproaches(const Board& board, const int (&rays)[4][8]) {
+  Bitmap result = 0;
   for (const auto& ray : rays) {
     for (int i = 0; i < 8 && ray[i] != NoRay; ++i) {
       if (board.contents[ray[i]] != Empty) break;
-      result |= Word{1} << ray[i];
+      result |= Bitmap::square(ray[i]);
     }
   }
   return result;
@@ -300,12 +287,10 @@ bool enPassantExposesKing(const Board& board, ColorType side, int start, int pas
   a1h8 |= Bitmap::masks[dest][Bitmap::A1H8];
   a8h1 |= Bitmap::masks[dest][Bitmap::A8H1];
   files |= Bitmap::masks[dest][Bitmap::Rot90];
-  const Word straight =
-      Word(Bearing::rank_blockers(plain, king)) | Word(Bearing::file_blockers(files, king));
-  const Word diagonal =
-      Word(Bearing::diag_a1h8_blockers(a1h8, king)) | Word(Bearing::diag_a8h1_blockers(a8h1, king));
-  return (straight & Word(board.rooksqueens[enemy])) != 0 ||
-         (diagonal & Word(board.bishopsqueens[enemy])) != 0;
+  const Bitmap straight = Bearing::rank_blockers(plain, king) | Bearing::file_blockers(files, king);
+  const Bitmap diagonal =
+      Bearing::diag_a1h8_blockers(a1h8, king) | Bearing::diag_a8h1_blockers(a8h1, king);
+  return (straight & board.rooksqueens[enemy]) != 0 || (diagonal & board.bishopsqueens[enemy]) != 0;
 }
 
 bool pathClear(const Board& board, int start, int dest, int step) {
@@ -341,15 +326,15 @@ bool pawnMoveFits(const Board& board, ColorType side, int start, int dest, int c
     return dest == start + 2 * pawn.forward && Rank(start, side) == 2 &&
            board.contents[start + pawn.forward] == Empty;
   }
-  return Word(Bearing::pawn_attacks[dest][side]) >> start & 1;
+  return Bearing::pawn_attacks[dest][side] >> start & 1;
 }
 
 bool pieceMoveFits(const Board& board, int type, int start, int dest) {
   switch (type) {
     case Knight:
-      return Word(Bearing::knight_attacks[start]) >> dest & 1;
+      return Bearing::knight_attacks[start] >> dest & 1;
     case King:
-      return Word(Bearing::king_attacks[start]) >> dest & 1;
+      return Bearing::king_attacks[start] >> dest & 1;
     default: {
       const int step = Bearing::directions[start][dest];
       const int length = step < 0 ? -step : step;
@@ -364,16 +349,6 @@ bool pieceMoveFits(const Board& board, int type, int start, int dest) {
 }
 
 }  // namespace
-
-Move_Generator::Move_Generator(const Board& board, const SearchContext* context, int ply,
-                               Move hashMove)
-    : board(&board),
-      context(context),
-      ply(ply),
-      hashMove(!IsNull(hashMove) && fits(board, hashMove) ? hashMove : NullMove),
-      currentBatch(batch) {
-  for (Move& killer : killers) killer = NullMove;
-}
 
 bool Move_Generator::fits(const Board& position, Move move) {
   const int start = StartSquare(move);
@@ -400,15 +375,15 @@ bool Move_Generator::fits(const Board& position, Move move) {
       const int passed = board.state.epSquare;
       return PieceMoved(move) == Pawn && passed != InvalidSquare && Capture(move) == Pawn &&
              target == Empty && dest == passed + geometry(side).forward &&
-             (start == passed + 1 || start == passed - 1) && start / 8 == passed / 8;
+             (start == passed + 1 || start == passed - 1) && row0(start) == row0(passed);
     }
     case Promotion:
-      return PieceMoved(move) == Pawn && dest / 8 == geometry(side).lastRow0 &&
+      return PieceMoved(move) == Pawn && row0(dest) == geometry(side).lastRow0 &&
              promotion >= Knight && promotion <= Queen &&
              pawnMoveFits(board, side, start, dest, TypeOfPiece(target));
     case Normal:
       if (PieceMoved(move) == Pawn) {
-        return dest / 8 != geometry(side).lastRow0 &&
+        return row0(dest) != geometry(side).lastRow0 &&
                pawnMoveFits(board, side, start, dest, TypeOfPiece(target));
       }
       return pieceMoveFits(board, PieceMoved(move), start, dest);
@@ -431,7 +406,7 @@ int Move_Generator::GenerateNonCaptures(Move* moves, int capacity) {
   const ColorType side = b.Side();
   const ColorType enemy = OppositeColor(side);
   const PawnGeometry pawn = geometry(side);
-  const Word empty = ~Word(b.allOccupied);
+  const Bitmap empty = ~b.allOccupied;
   MoveWriter out(moves, capacity);
 
   const int king = b.kingPos[side];
@@ -444,17 +419,17 @@ int Move_Generator::GenerateNonCaptures(Move* moves, int capacity) {
     }
   }
 
-  const Word nearEnemyKing = nearKing(b, enemy);
-  const Word pawns = Word(b.pawn_bits[side]);
-  Word men = Word(b.occupied[side]) & ~pawns;
+  const Bitmap nearEnemyKing = nearKing(b, enemy);
+  const Bitmap pawns = b.pawn_bits[side];
+  Bitmap men = b.occupied[side] & ~pawns;
   while (men) {
-    const int start = popLowest(men);
+    const int start = men.pop_first();
     const PieceType type = TypeOfPiece(b.contents[start]);
     if (type == Knight || type == King) {
-      Word targets = type == Knight ? Word(Bearing::knight_attacks[start]) & empty
-                                    : Word(Bearing::king_attacks[start]) & empty & ~nearEnemyKing;
+      Bitmap targets = type == Knight ? Bearing::knight_attacks[start] & empty
+                                      : Bearing::king_attacks[start] & empty & ~nearEnemyKing;
       while (targets) {
-        out.add(CreateMove(start, popLowest(targets), InvalidPiece, type, Empty, Normal));
+        out.add(CreateMove(start, targets.pop_first(), InvalidPiece, type, Empty, Normal));
       }
       continue;
     }
@@ -469,11 +444,11 @@ int Move_Generator::GenerateNonCaptures(Move* moves, int capacity) {
     if (type == Rook || type == Queen) walk(Bearing::rook_rays[start]);
   }
 
-  Word steps = pawn.shiftForward(pawns) & empty & ~rowMask(pawn.lastRow0);
+  Bitmap steps = pawn.shiftForward(pawns) & empty & ~rowMask(pawn.lastRow0);
   while (steps) {
-    const int dest = popLowest(steps);
+    const int dest = steps.pop_first();
     out.add(CreateMove(dest - pawn.forward, dest, InvalidPiece, Pawn, Empty, Normal));
-    if (dest / 8 == pawn.thirdRow0 && b.contents[dest + pawn.forward] == Empty) {
+    if (row0(dest) == pawn.thirdRow0 && b.contents[dest + pawn.forward] == Empty) {
       out.add(
           CreateMove(dest - pawn.forward, dest + pawn.forward, InvalidPiece, Pawn, Empty, Normal));
     }
@@ -495,16 +470,16 @@ int Move_Generator::GenerateEvasionsCaptures(Move* moves, int capacity) {
   checkerCount = 0;
   if (king == InvalidSquare) return 0;
   checkers = b.calc_attacks(king, enemy);
-  checkerCount = std::popcount(Word(checkers));
+  checkerCount = checkers.bitCount();
   if (checkerCount != 1) return 0;
-  const int checker = std::countr_zero(Word(checkers));
+  const int checker = checkers.first_one();
   checkerSquare = checker;
   const PieceType captured = TypeOfPiece(b.contents[checker]);
   MoveWriter out(moves, capacity);
 
-  Word attackers = Word(b.calc_attacks(checker, side));
+  Bitmap attackers = b.calc_attacks(checker, side);
   while (attackers) {
-    const int start = popLowest(attackers);
+    const int start = attackers.pop_first();
     const int piece = b.contents[start];
     const PieceType type = TypeOfPiece(piece);
     if (type == King) {
@@ -542,11 +517,11 @@ int Move_Generator::GenerateEvasionsNonCaptures(Move* moves, int capacity) {
   if (king == InvalidSquare) return 0;
   MoveWriter out(moves, capacity);
   if (checkerCount == 1 && isSlider(board->contents[checkerSquare])) {
-    const Word between = squaresBetween(checkerSquare, king);
+    const Bitmap between = squaresBetween(checkerSquare, king);
     pawnBlocks(*board, side, between, out);
     pieceBlocks(*board, side, between, out);
   }
-  kingEscapes(*board, side, Word(checkers), checkerCount == 1 ? checkerSquare : InvalidSquare, out);
+  kingEscapes(*board, side, checkers, checkerCount == 1 ? checkerSquare : InvalidSquare, out);
   return out.count();
 }
 
@@ -557,25 +532,24 @@ int Move_Generator::GenerateChecks(Move* moves, int capacity) {
   const int enemyKing = b.kingPos[enemy];
   if (enemyKing == InvalidSquare) return 0;
   const PawnGeometry pawn = geometry(side);
-  const Word empty = ~Word(b.allOccupied);
-  const Word diagonalChecks = lineApproaches(b, Bearing::bishop_rays[enemyKing]);
-  const Word straightChecks = lineApproaches(b, Bearing::rook_rays[enemyKing]);
+  const Bitmap empty = ~b.allOccupied;
+  const Bitmap diagonalChecks = lineApproaches(b, Bearing::bishop_rays[enemyKing]);
+  const Bitmap straightChecks = lineApproaches(b, Bearing::rook_rays[enemyKing]);
   MoveWriter out(moves, capacity);
 
-  const Word pawns = Word(b.pawn_bits[side]);
-  Word men = Word(b.occupied[side]) & ~pawns;
+  const Bitmap pawns = b.pawn_bits[side];
+  Bitmap men = b.occupied[side] & ~pawns;
   while (men) {
-    const int start = popLowest(men);
+    const int start = men.pop_first();
     const PieceType type = TypeOfPiece(b.contents[start]);
     if (type == Knight) {
-      Word targets =
-          Word(Bearing::knight_attacks[start]) & Word(Bearing::knight_attacks[enemyKing]) & empty;
+      Bitmap targets = Bearing::knight_attacks[start] & Bearing::knight_attacks[enemyKing] & empty;
       while (targets) {
-        out.add(CreateMove(start, popLowest(targets), InvalidPiece, Knight, Empty, Normal));
+        out.add(CreateMove(start, targets.pop_first(), InvalidPiece, Knight, Empty, Normal));
       }
       continue;
     }
-    const auto walk = [&](const int(&rays)[4][8], Word checks) {
+    const auto walk = [&](const int(&rays)[4][8], Bitmap checks) {
       for (const auto& ray : rays) {
         for (int i = 0; i < 8 && ray[i] != NoRay && b.contents[ray[i]] == Empty; ++i) {
           if (checks >> ray[i] & 1) {
@@ -584,23 +558,23 @@ int Move_Generator::GenerateChecks(Move* moves, int capacity) {
         }
       }
     };
-    const Word checks = type == Bishop  ? diagonalChecks
-                        : type == Rook  ? straightChecks
-                        : type == Queen ? diagonalChecks | straightChecks
-                                        : 0;
+    const Bitmap checks = type == Bishop  ? diagonalChecks
+                          : type == Rook  ? straightChecks
+                          : type == Queen ? Bitmap(diagonalChecks | straightChecks)
+                                          : Bitmap();
     if (type == Bishop || type == Queen) walk(Bearing::bishop_rays[start], checks);
     if (type == Rook || type == Queen) walk(Bearing::rook_rays[start], checks);
   }
 
-  const Word pawnChecks = Word(Bearing::pawn_attacks[enemyKing][side]);
-  const Word singles = pawn.shiftForward(pawns) & empty & ~rowMask(pawn.lastRow0);
-  for (Word targets = singles & pawnChecks; targets;) {
-    const int dest = popLowest(targets);
+  const Bitmap pawnChecks = Bearing::pawn_attacks[enemyKing][side];
+  const Bitmap singles = pawn.shiftForward(pawns) & empty & ~rowMask(pawn.lastRow0);
+  for (Bitmap targets = singles & pawnChecks; targets;) {
+    const int dest = targets.pop_first();
     out.add(CreateMove(dest - pawn.forward, dest, InvalidPiece, Pawn, Empty, Normal));
   }
-  for (Word targets = pawn.shiftForward(singles & rowMask(pawn.thirdRow0)) & empty & pawnChecks;
+  for (Bitmap targets = pawn.shiftForward(singles & rowMask(pawn.thirdRow0)) & empty & pawnChecks;
        targets;) {
-    const int dest = popLowest(targets);
+    const int dest = targets.pop_first();
     out.add(CreateMove(dest - 2 * pawn.forward, dest, InvalidPiece, Pawn, Empty, Normal));
   }
   return out.count();
@@ -645,255 +619,3 @@ int Move_Generator::GenerateAllMoves(Move* moves, int repeatable) {
   }
   return count;
 }
-
-void Move_Generator::appendLoser(Move move) {
-  if (loserCount < MaxMoves) losers[loserCount++] = move;
-}
-
-int Move_Generator::OrderWinningCaptures(int n, Move hash) {
-  const Board& b = *board;
-  int scores[MaxMoves];
-  int kept = 0;
-  for (int i = 0; i < n; ++i) {
-    Move& move = batch[i];
-    if (MovesEqual(move, hash)) {
-      SetFlag(move, Skip);
-      continue;
-    }
-    const PieceType captured = Capture(move);
-    int score;
-    if (captured != Empty) {
-      int gain = PieceValue(captured) - PieceValue(TypeOfPiece(b.contents[StartSquare(move)]));
-      if (gain > CaptureMargin && TypeOfMove(move) == Promotion) {
-        gain += PieceValue(PromoteTo(move)) - PieceValue(Pawn);
-      }
-      if (gain <= CaptureMargin) gain = attack_estimate(b, move);
-      if (gain < -CaptureMargin) {
-        appendLoser(move);
-        continue;
-      }
-      score = gain;
-    } else if (TypeOfMove(move) == Promotion) {
-      score = PieceValue(PromoteTo(move)) - PieceValue(Pawn);
-    } else {
-      continue;
-    }
-    if (i != kept) std::swap(batch[i], batch[kept]);
-    scores[kept++] = score;
-  }
-  sort_moves(batch, scores, kept);
-  return kept;
-}
-
-bool Move_Generator::handedOutKiller(Move move) const {
-  for (int i = 0; i < handedOutCount; ++i) {
-    if (MovesEqual(move, handedOut[i])) return true;
-  }
-  return false;
-}
-
-int Move_Generator::killerStage(int first, int second) {
-  int count = 0;
-  for (int slot : {first, second}) {
-    if (slot < 0) continue;
-    const Move killer = killers[slot];
-    if (IsNull(killer) || MovesEqual(killer, hashMove) || handedOutKiller(killer)) continue;
-    if (Capture(killer) != Empty || TypeOfMove(killer) == Promotion || !fits(*board, killer)) {
-      continue;
-    }
-    handedOut[handedOutCount++] = killer;
-    batch[count++] = killer;
-  }
-  return count;
-}
-
-// The ratio success * 32768 / tries is compared as success * 32768 against
-// threshold * tries, in 64 bits: the same answer without a division.
-void Move_Generator::markQuietMove(Move& move) const {
-  if (TypeOfMove(move) != Normal) return;
-  const ColorType side = board->Side();
-  const int64_t scaled = int64_t{context->success(side, StartSquare(move), DestSquare(move))} *
-                         SearchContext::RatioScale;
-  const int64_t tried = context->tries(side, StartSquare(move), DestSquare(move));
-  if (scaled >= LowHistoryRatio * tried) return;
-  SetFlag(move, LowHistory);
-  if (scaled < VeryLowHistoryRatio * tried) SetFlag(move, VeryLowHistory);
-}
-
-int Move_Generator::quietStage() {
-  const int count = GenerateNonCaptures(batch);
-  if (count == 0) return 0;
-  const ColorType side = board->Side();
-  int best = -1;
-  int runnerUp = -1;
-  int bestValue = -1;
-  for (int i = 0; i < count; ++i) {
-    Move& move = batch[i];
-    if (MovesEqual(move, hashMove) || handedOutKiller(move)) {
-      SetFlag(move, Skip);
-      continue;
-    }
-    if (context == nullptr) continue;
-    markQuietMove(move);
-    const int counter =
-        context->piece_to_square(MakePiece(PieceMoved(move), side), DestSquare(move));
-    if (counter >= bestValue) {
-      runnerUp = best;
-      best = i;
-      bestValue = counter;
-    }
-  }
-  int front = 0;
-  if (best >= 0) {
-    ClearFlag(batch[best], LowHistory | VeryLowHistory);
-    std::swap(batch[best], batch[front]);
-    if (runnerUp == front) runnerUp = best;
-    ++front;
-    if (runnerUp >= 0) {
-      ClearFlag(batch[runnerUp], LowHistory | VeryLowHistory);
-      std::swap(batch[runnerUp], batch[front]);
-    }
-  }
-  return count;
-}
-
-int Move_Generator::getBatch(Move*& current, int& next) {
-  current = batch;
-  while (phase <= LosingCapturePhase) {
-    int size = 0;
-    next = 0;
-    switch (phase) {
-      case HashPhase:
-        if (!IsNull(hashMove)) {
-          batch[0] = hashMove;
-          size = 1;
-        }
-        break;
-      case WinningCapturePhase:
-        size = OrderWinningCaptures(GenerateCaptures(batch), hashMove);
-        break;
-      case FirstKillerPhase:
-        for (Move& killer : killers) killer = NullMove;
-        if (context != nullptr) {
-          killers[0] = context->first_killer(ply);
-          killers[1] = context->second_killer(ply);
-          if (ply >= 2) {
-            killers[2] = context->first_killer(ply - 2);
-            killers[3] = context->second_killer(ply - 2);
-          }
-        }
-        size = killerStage(0, ply >= 2 ? 2 : -1);
-        break;
-      case SecondKillerPhase:
-        size = killerStage(1, ply >= 2 ? 3 : -1);
-        break;
-      case QuietPhase:
-        size = quietStage();
-        break;
-      case LosingCapturePhase:
-        if (loserCount > 0) {
-          current = losers;
-          size = loserCount;
-        }
-        break;
-    }
-    ++phase;
-    if (size > 0) return size;
-  }
-  return 0;
-}
-
-Move Move_Generator::NextMove() {
-  if (index < batchSize) return currentBatch[index++];
-  if (phase == SplitPhase) return NullMove;
-  batchSize = getBatch(currentBatch, index);
-  if (batchSize == 0) return NullMove;
-  return currentBatch[index++];
-}
-
-int Move_Generator::evasionStage() {
-  currentBatch = batch;
-  switch (phase) {
-    case EvasionHashPhase:
-      if (IsNull(hashMove)) return 0;
-      batch[0] = hashMove;
-      return 1;
-    case EvasionCapturePhase: {
-      int size = GenerateEvasionsCaptures(batch);
-      if (size > 0) size = OrderWinningCaptures(size, NullMove);
-      winningEvasionCaptures = size;
-      for (int i = 0; i < size; ++i) {
-        if (MovesEqual(batch[i], hashMove)) {
-          SetFlag(batch[i], Skip);
-          break;
-        }
-      }
-      return size;
-    }
-    case EvasionQuietPhase: {
-      const int size = GenerateEvasionsNonCaptures(batch);
-      forced = winningEvasionCaptures == 0 && loserCount + size == 1;
-      if (forced && size == 1) SetFlag(batch[0], Forced);
-      for (int i = 0; i < size; ++i) {
-        if (MovesEqual(batch[i], hashMove)) {
-          SetFlag(batch[i], Skip);
-          break;
-        }
-      }
-      return size;
-    }
-    case EvasionLoserPhase:
-      currentBatch = losers;
-      for (int i = 0; i < loserCount; ++i) {
-        if (MovesEqual(losers[i], hashMove)) {
-          SetFlag(losers[i], Skip);
-          break;
-        }
-      }
-      if (forced && loserCount > 0) SetFlag(losers[0], Forced);
-      return loserCount;
-  }
-  return 0;
-}
-
-Move Move_Generator::NextEvasion() {
-  if (index < batchSize) return currentBatch[index++];
-  index = 0;
-  batchSize = 0;
-  if (phase == SplitPhase) return NullMove;
-  while (phase < EvasionEndPhase && batchSize == 0) {
-    batchSize = evasionStage();
-    ++phase;
-  }
-  if (batchSize == 0) return NullMove;
-  return currentBatch[index++];
-}
-
-Move Move_Generator::NextMoveShared() {
-  if (nodeLock == nullptr) return NextMove();
-  std::lock_guard<std::mutex> guard(*nodeLock);
-  return NextMove();
-}
-
-Move Move_Generator::NextEvasionShared() {
-  if (nodeLock == nullptr) return NextEvasion();
-  std::lock_guard<std::mutex> guard(*nodeLock);
-  return NextEvasion();
-}
-
-int Move_Generator::GenerateAllMoves(Move* splitMoves, std::mutex* lock) {
-  const bool inCheck = board->CheckStatus() == InCheck;
-  int count = 0;
-  for (Move move = inCheck ? NextEvasion() : NextMove(); !IsNull(move);
-       move = inCheck ? NextEvasion() : NextMove()) {
-    if (count < MaxMoves) splitMoves[count++] = move;
-  }
-  index = 0;
-  batchSize = count;
-  phase = SplitPhase;
-  currentBatch = splitMoves;
-  nodeLock = lock;
-  return count;
-}
-
-int Move_Generator::more() const { return phase < EndPhase || index < batchSize ? 1 : 0; }

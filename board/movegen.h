@@ -127,6 +127,7 @@ class Move_Generator {
   void markQuietMove(Move& move) const;
   int evasionStage();
   void appendLoser(Move move);
+  Move handOut(Move move) const;
 
   Move handedOut[KillerSlots];
   int handedOutCount = 0;

@@ -1,7 +1,6 @@
 #include "board/notation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +10,6 @@
 #include "board/movegen.h"
 
 namespace {
-
-using Word = uint64_t;
 
 constexpr int BoardSquares = 64;
 constexpr int RankSquares = 8;
@@ -202,7 +199,7 @@ bool placementTooLong(const char* text) {
 }
 
 PositionStatus checkMen(const Board& board) {
-  constexpr Word EdgeRanks = 0xFF000000000000FFULL;
+  constexpr Bitmap EdgeRanks = 0xFF000000000000FFULL;
   for (ColorType side : {Black, White}) {
     int kings = 0;
     int pawns = 0;
@@ -215,7 +212,7 @@ PositionStatus checkMen(const Board& board) {
       if (TypeOfPiece(piece) == Pawn) ++pawns;
     }
     if (kings != 1) return PositionStatus::KingCount;
-    if (Word(board.pawn_bits[side]) & EdgeRanks) return PositionStatus::PawnOnEdgeRank;
+    if (board.pawn_bits[side] & EdgeRanks) return PositionStatus::PawnOnEdgeRank;
     if (pawns > MaxPawns) return PositionStatus::TooManyPawns;
     if (men > MaxMen) return PositionStatus::TooManyMen;
   }
@@ -304,7 +301,7 @@ bool parseSan(const char* p, SanFields& san) {
 }
 
 // Candidate start squares of a SAN move without an explicit start.
-Word sanCandidates(const Board& board, ColorType side, const SanFields& san) {
+Bitmap sanCandidates(const Board& board, ColorType side, const SanFields& san) {
   const int forward = side == White ? -RankSquares : RankSquares;
   if (san.type == Pawn && board.contents[san.dest] == Empty) {
     // A pawn move onto an empty square starts on the hint file one rank
@@ -316,19 +313,18 @@ Word sanCandidates(const Board& board, ColorType side, const SanFields& san) {
     const int start = behind - (File(behind) - 1) + (san.fileHint - 'a');
     const bool pushes = start == behind || Rank(san.dest, side) == 8;
     if (pushes && board.contents[start] == Empty && Rank(san.dest, side) == 4) {
-      return Word{1} << (start - forward);
+      return Bitmap::square(start - forward);
     }
-    return Word{1} << start;
+    return Bitmap::square(start);
   }
-  Word candidates = Word(board.calc_attacks(san.dest, side));
-  Word result = 0;
+  Bitmap candidates = board.calc_attacks(san.dest, side);
+  Bitmap result = 0;
   while (candidates) {
-    const int square = std::countr_zero(candidates);
-    candidates &= candidates - 1;
+    const int square = candidates.pop_first();
     if (TypeOfPiece(board.contents[square]) != san.type) continue;
     if (san.fileHint != 0 && FileImage(square) != san.fileHint) continue;
     if (san.rankHint != 0 && RankImage(square) != san.rankHint) continue;
-    result |= Word{1} << square;
+    result |= Bitmap::square(square);
   }
   return result;
 }
@@ -504,13 +500,12 @@ Move Notation::Value(const Board& board, ColorType side, const char* text) {
   if (!parseSan(p, san)) return NullMove;
   const int target = board.contents[san.dest];
   if (target != Empty && PieceColor(target) == side) return NullMove;
-  Word candidates =
-      san.start != InvalidSquare ? Word{1} << san.start : sanCandidates(board, side, san);
+  Bitmap candidates =
+      san.start != InvalidSquare ? Bitmap::square(san.start) : sanCandidates(board, side, san);
   Move found = NullMove;
   int legal = 0;
   while (candidates) {
-    const int start = std::countr_zero(candidates);
-    candidates &= candidates - 1;
+    const int start = candidates.pop_first();
     const Move move = LegalMove(board, start, san.dest, san.promotion);
     if (IsNull(move) || PieceMoved(move) != san.type) continue;
     found = move;

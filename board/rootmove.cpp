@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "board/history.h"
 #include "board/see.h"
-#include "eval/scoring.h"
-#include "search/history.h"
 
 namespace {
 
@@ -56,7 +55,6 @@ int Root_Move_Generator::GenerateAllMoves(Move*, std::mutex* lock) {
 }
 
 int Root_Move_Generator::order() {
-  Scoring::init();
   int scores[MaxMoves];
   for (int i = 0; i < batchSize; ++i) scores[i] = score(currentBatch[i]);
   sort_moves(currentBatch, scores, batchSize);

@@ -1,7 +1,6 @@
 #include "board/see.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -10,8 +9,6 @@
 #include "board/movegen.h"
 
 namespace {
-
-using Word = uint64_t;
 
 // Longest exchange on one square: every man of both sides once.
 constexpr int MaxExchange = 33;
@@ -29,19 +26,19 @@ bool movesAlong(int type, int step) {
 
 // The slider of side behind square on the line from target through square,
 // as a set of at most one square.
-Word xray(const Board& board, int square, int target, ColorType side) {
+Bitmap xray(const Board& board, int square, int target, ColorType side) {
   const int step = Bearing::directions[square][target];
   if (step == 0) return 0;
-  const Word behind = Word(Bearing::nearest_blocker(board, square, -step));
+  const Bitmap behind = Bearing::nearest_blocker(board, square, -step);
   if (behind == 0) return 0;
-  const int piece = board.contents[std::countr_zero(behind)];
-  return PieceColor(piece) == side && movesAlong(TypeOfPiece(piece), step) ? behind : 0;
+  const int piece = board.contents[behind.first_one()];
+  return PieceColor(piece) == side && movesAlong(TypeOfPiece(piece), step) ? behind : Bitmap();
 }
 
 // The square of the cheapest man of side in attackers (lowest square within
 // the cheapest type).
-int cheapest(const Board& board, Word attackers, ColorType side) {
-  return std::countr_zero(Word(board.min_attacker(Bitmap(attackers), side)));
+int cheapest(const Board& board, Bitmap attackers, ColorType side) {
+  return board.min_attacker(attackers, side).first_one();
 }
 
 // The estimate from the running balances of an exchange (count >= 1),
@@ -90,15 +87,15 @@ int attack_estimate(const Board& board, const Move& move) {
   const int victim = board.contents[target];
   const bool promotes = TypeOfMove(move) == Promotion;
 
-  Word defenders = Word(board.calc_attacks(target, enemy));
+  Bitmap defenders = board.calc_attacks(target, enemy);
   if (defenders == 0) {
     return PieceValue(TypeOfPiece(victim)) +
            (promotes ? PieceValue(PromoteTo(move)) - PieceValue(Pawn) : 0);
   }
-  if (TypeOfPiece(mover) != Pawn && (defenders & Word(board.pawn_bits[enemy])) != 0) {
+  if (TypeOfPiece(mover) != Pawn && (defenders & board.pawn_bits[enemy]) != 0) {
     return PieceValue(TypeOfPiece(victim)) - PieceValue(TypeOfPiece(mover));
   }
-  Word attackers = Word(board.calc_attacks(target, side)) & ~(Word{1} << start);
+  Bitmap attackers = board.calc_attacks(target, side) & ~Bitmap::square(start);
   if (TypeOfPiece(mover) != Knight) attackers |= xray(board, start, target, side);
 
   int gains[MaxExchange];
@@ -123,10 +120,10 @@ int attack_estimate(const Board& board, const Move& move) {
     gains[count++] = running;
 
     toCapture = OppositeColor(toCapture);
-    Word& set = toCapture == side ? attackers : defenders;
+    Bitmap& set = toCapture == side ? attackers : defenders;
     if (set == 0) break;
     const int square = cheapest(board, set, toCapture);
-    set &= ~(Word{1} << square);
+    set &= ~Bitmap::square(square);
     set |= xray(board, square, target, toCapture);
     capturer = board.contents[square];
   }

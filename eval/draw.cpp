@@ -31,7 +31,7 @@ int valueOf(const Board& board, int side) { return materialOf(board, side).value
 // and knight against knight can still be mated.
 int insufficientMaterial(const Board& board) {
   if (kingOnly(board, White) || kingOnly(board, Black)) return 1;
-  SquareSet wb = bishops(board, White), bb = bishops(board, Black);
+  Bitmap wb = bishops(board, White), bb = bishops(board, Black);
   if (wb == 0 || bb == 0) return 0;
   return isLight(lowest(wb)) == isLight(lowest(bb)) ? 1 : 0;
 }
@@ -53,7 +53,7 @@ int kpkScore(const Board& board) {
   int v = kWinBase + passerBonus[rr];
   if (relativeRank<Side>(k) <= rr) {
     v += 8 - 2 * rr;
-  } else if (std::abs(fileOf(k) - fileOf(p)) <= 1) {
+  } else if (std::abs(file0(k) - file0(p)) <= 1) {
     v = passerBonus[rr] + kKingAheadBase;
   }
   v -= kDistanceWeight * distance1(k, p);
@@ -77,7 +77,7 @@ int is_theoretical_draw(const Board& board) {
   int side = pawnSideOf(board, kKingPawn);
   if (side >= 0) {
     int p = lowest(pawns(board, side));
-    if ((rookFiles & bit(p)) == 0) return 0;
+    if ((rookFiles & Bitmap::square(p)) == 0) return 0;
     return lookupBitbase(kingSquare(board, side), p, kingSquare(board, 1 - side), side,
                          sideToMove(board))
                ? 0
@@ -97,16 +97,16 @@ int is_draw(const Board& board) {
 int KBPDrawW(const Board& board) {
   int p = lowest(pawns(board, White));
   int bk = kingSquare(board, Black);
-  if (fileOf(p) == 0) return !lightBishop(board, White) && nearCorner(bk, kSquareA8) ? 1 : 0;
-  if (fileOf(p) == 7) return lightBishop(board, White) && nearCorner(bk, kSquareH8) ? 1 : 0;
+  if (file0(p) == 0) return !lightBishop(board, White) && nearCorner(bk, kSquareA8) ? 1 : 0;
+  if (file0(p) == 7) return lightBishop(board, White) && nearCorner(bk, kSquareH8) ? 1 : 0;
   return 0;
 }
 
 int KBPDrawB(const Board& board) {
   int p = lowest(pawns(board, Black));
   int wk = kingSquare(board, White);
-  if (fileOf(p) == 0) return lightBishop(board, Black) && nearCorner(wk, kSquareA1) ? 1 : 0;
-  if (fileOf(p) == 7) return !lightBishop(board, Black) && nearCorner(wk, kSquareH1) ? 1 : 0;
+  if (file0(p) == 0) return lightBishop(board, Black) && nearCorner(wk, kSquareA1) ? 1 : 0;
+  if (file0(p) == 7) return !lightBishop(board, Black) && nearCorner(wk, kSquareH1) ? 1 : 0;
   return 0;
 }
 

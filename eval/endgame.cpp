@@ -51,17 +51,17 @@ bool kingAndPawnsOnly(const Board& board, int side) {
 
 // King placement toward the only wing that has pawns.
 int wingTerm(const Board& board, int king) {
-  SquareSet all = allPawns(board);
+  Bitmap all = allPawns(board);
   bool queenSide = (all & queenSideFiles) != 0;
   bool kingSide = (all & kingSideFiles) != 0;
-  bool onKingSide = (kingSideFiles & bit(king)) != 0;
+  bool onKingSide = (kingSideFiles & Bitmap::square(king)) != 0;
   if (!queenSide) return onKingSide ? kWingTerm : -kWingTerm;
   if (!kingSide) return onKingSide ? -kWingTerm : kWingTerm;
   return 0;
 }
 
-bool fileNextTo(int a, int b) { return std::abs(fileOf(a) - fileOf(b)) == 1; }
-bool fileNear(int a, int b) { return std::abs(fileOf(a) - fileOf(b)) <= 1; }
+bool fileNextTo(int a, int b) { return std::abs(file0(a) - file0(b)) == 1; }
+bool fileNear(int a, int b) { return std::abs(file0(a) - file0(b)) <= 1; }
 
 uint8_t kpkWinners(const PawnData& record, int king, int otherKing, int side, int toMove) {
   uint8_t winners = 0;
@@ -91,7 +91,7 @@ int mirroredRelativeRank(int side, int square) {
 int kbnCornerTerm(const Board& board, int side, int bareKing) {
   int target = bareKing;
   if (isLight(lowest(bishops(board, side)))) {
-    target = 72 - 8 * (fileOf(bareKing) + 1) - rankOf(bareKing);
+    target = 72 - 8 * (file0(bareKing) + 1) - Rank(bareKing, White);
   }
   return kbnMateTable[target];
 }
@@ -114,8 +114,8 @@ int kingPawnScore(int side, const PawnData& record, const KingPawnHashEntry& ent
 
 // Two squares on a common line with only empty squares between them.
 bool onLine(const Board& board, int a, int b) {
-  int df = fileOf(b) - fileOf(a);
-  int dr = rankOf(b) - rankOf(a);
+  int df = file0(b) - file0(a);
+  int dr = Rank(b, White) - Rank(a, White);
   if (a == b || !(df == 0 || dr == 0 || df == dr || df == -dr)) return false;
   int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
   for (int t = stepFrom(a, sf, sr); t != b; t = stepFrom(t, sf, sr)) {
@@ -136,9 +136,9 @@ void calc_endgame(const Board& board, const PawnData& white, const PawnData& bla
   entry.blackKingActivity = static_cast<int8_t>(kingActivityB[bk] + wingTerm(board, bk));
   entry.whiteKingProximity = 0;
   entry.blackKingProximity = 0;
-  SquareSet all = allPawns(board);
+  Bitmap all = allPawns(board);
   if ((all & queenSideFiles) == 0 || (all & kingSideFiles) == 0) {
-    for (SquareSet set = all; set; set &= set - 1) {
+    for (Bitmap set = all; set; set &= set - 1) {
       int p = lowest(set);
       entry.whiteKingProximity += static_cast<uint8_t>(kProximityReach - distance1(wk, p));
       entry.blackKingProximity += static_cast<uint8_t>(kProximityReach - distance1(bk, p));
@@ -180,8 +180,8 @@ int score_endgame(const Board& board, int side, const PawnData& record,
     }
     int p = record.passers[i];
     int rr = mirroredRelativeRank(side, p);
-    SquareSet mask = side == White ? passedMaskW[p] : passedMaskB[p];
-    if (mask & bit(e)) s -= blockedPasserPenalty[rr];
+    Bitmap mask = side == White ? passedMaskW[p] : passedMaskB[p];
+    if (mask & Bitmap::square(e)) s -= blockedPasserPenalty[rr];
     if (fileNear(k, p) && mirroredRelativeRank(side, k) >= rr) s += kPasserKingSupport;
     if (fileNear(e, p) && mirroredRelativeRank(side, e) >= rr) s -= kPasserKingSupport;
   }
@@ -205,39 +205,43 @@ int score_pawn_race(const Board& board, const PawnHashEntry& pawns) {
   bool whiteToMove = toMove == White;
 
   if (whiteToMove) {
-    if ((pawnAttacks<Black>(bit(pb)) & bit(pw)) || (pawnAttackersOf<White>(pb) & bit(wk))) return 0;
+    if ((pawnAttacks<Black>(Bitmap::square(pb)) & Bitmap::square(pw)) ||
+        (pawnAttackersOf<White>(pb) & Bitmap::square(wk)))
+      return 0;
   } else {
-    if ((pawnAttacks<White>(bit(pw)) & bit(pb)) || (pawnAttackersOf<Black>(pw) & bit(bk))) return 0;
+    if ((pawnAttacks<White>(Bitmap::square(pw)) & Bitmap::square(pb)) ||
+        (pawnAttackersOf<Black>(pw) & Bitmap::square(bk)))
+      return 0;
   }
 
   int winW = lookupBitbase(wk, pw, bk, White, toMove);
   int winB = lookupBitbase(bk, pb, wk, Black, toMove);
-  SquareSet whiteOutside = whiteToMove ? outsideSquarePawnToMove[bk] : outsideSquareKingToMove[bk];
-  SquareSet blackOutside =
+  Bitmap whiteOutside = whiteToMove ? outsideSquarePawnToMove[bk] : outsideSquareKingToMove[bk];
+  Bitmap blackOutside =
       whiteToMove ? outsideSquareKingToMove[wk ^ kMirror] : outsideSquarePawnToMove[wk ^ kMirror];
-  bool outW = winW && (whiteOutside & bit(pw));
-  bool outB = winB && (blackOutside & bit(pb ^ kMirror));
+  bool outW = winW && (whiteOutside & Bitmap::square(pw));
+  bool outB = winB && (blackOutside & Bitmap::square(pb ^ kMirror));
 
-  if (outW && (fileAheadB[pb] & bit(wk))) return kRaceWin;
-  if (outB && (fileAheadW[pw] & bit(bk))) return -kRaceWin;
+  if (outW && (fileAheadB[pb] & Bitmap::square(wk))) return kRaceWin;
+  if (outB && (fileAheadW[pw] & Bitmap::square(bk))) return -kRaceWin;
 
   int bkRank = relativeRank<Black>(bk);
-  if (fileOf(bk) == fileOf(pb) && bkRank > rb && bkRank < 7) --rb;
+  if (file0(bk) == file0(pb) && bkRank > rb && bkRank < 7) --rb;
   int wkRank = relativeRank<White>(wk);
-  if (fileOf(wk) == fileOf(pw) && wkRank > rw && wkRank < 7) --rw;
+  if (file0(wk) == file0(pw) && wkRank > rw && wkRank < 7) --rw;
 
-  int qW = fileOf(pw);
-  int qB = fileOf(pb) + kMirror;
-  SquareSet aroundQW = kingArea[qW] & ~bit(qW);
-  SquareSet aroundQB = kingArea[qB] & ~bit(qB);
+  int qW = file0(pw);
+  int qB = file0(pb) + kMirror;
+  Bitmap aroundQW = kingArea[qW] & ~Bitmap::square(qW);
+  Bitmap aroundQB = kingArea[qB] & ~Bitmap::square(qB);
 
   if (outB) {
     bool lead = (whiteToMove ? 0 : 1) + rb - rw >= kRaceLead;
-    return lead || !(aroundQW & bit(wk)) ? -kRaceWin : 0;
+    return lead || !(aroundQW & Bitmap::square(wk)) ? -kRaceWin : 0;
   }
   if (outW) {
     bool lead = (whiteToMove ? 1 : 0) - rb + rw >= kRaceLead;
-    return lead || !(aroundQB & bit(bk)) ? kRaceWin : 0;
+    return lead || !(aroundQB & Bitmap::square(bk)) ? kRaceWin : 0;
   }
   if (rw != rb) return 0;
   if (whiteToMove) {

@@ -8,33 +8,33 @@ namespace evaltables {
 
 int kingDistance[64][64];
 int oppositionCode[64][64];
-SquareSet passedMaskW[64];
-SquareSet passedMaskB[64];
-SquareSet fileAheadW[64];
-SquareSet fileAheadB[64];
-SquareSet adjacentAheadW[64];
-SquareSet adjacentAheadB[64];
-SquareSet supportSpanW[64];
-SquareSet supportSpanB[64];
-SquareSet shieldRow1W[64];
-SquareSet shieldRow1B[64];
-SquareSet shieldRow2W[64];
-SquareSet shieldRow2B[64];
-SquareSet rankNeighbours[64];
-SquareSet outsideSquarePawnToMove[64];
-SquareSet outsideSquareKingToMove[64];
-SquareSet kingArea[64];
-SquareSet knightZone[64];
-SquareSet stormZoneW[64];
-SquareSet stormZoneB[64];
-SquareSet filesLeftOf[8];
-SquareSet filesRightOf[8];
-SquareSet threeFiles[8];
-SquareSet threeRanks[8];
+Bitmap passedMaskW[64];
+Bitmap passedMaskB[64];
+Bitmap fileAheadW[64];
+Bitmap fileAheadB[64];
+Bitmap adjacentAheadW[64];
+Bitmap adjacentAheadB[64];
+Bitmap supportSpanW[64];
+Bitmap supportSpanB[64];
+Bitmap shieldRow1W[64];
+Bitmap shieldRow1B[64];
+Bitmap shieldRow2W[64];
+Bitmap shieldRow2B[64];
+Bitmap rankNeighbours[64];
+Bitmap outsideSquarePawnToMove[64];
+Bitmap outsideSquareKingToMove[64];
+Bitmap kingArea[64];
+Bitmap knightZone[64];
+Bitmap stormZoneW[64];
+Bitmap stormZoneB[64];
+Bitmap filesLeftOf[8];
+Bitmap filesRightOf[8];
+Bitmap threeFiles[8];
+Bitmap threeRanks[8];
 int lowBitOfByte[256];
-SquareSet rookFiles;
-SquareSet queenSideFiles;
-SquareSet kingSideFiles;
+Bitmap rookFiles;
+Bitmap queenSideFiles;
+Bitmap kingSideFiles;
 
 const int passerBonus[9] = {0, 0, 9, 15, 24, 33, 48, 75, 0};
 const int connectedPasserBonus[9] = {0, 0, 5, 7, 11, 17, 25, 35, 0};
@@ -138,27 +138,23 @@ namespace {
 
 constexpr int kNoFile = -1;
 
-int fileOf(int square) { return square % 8; }
-// Chess rank 1 to 8.
-int rankOf(int square) { return 8 - square / 8; }
 int squareAt(int file, int rank) { return file + 8 * (8 - rank); }
 bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 1 && rank <= 8; }
-SquareSet bit(int square) { return SquareSet{1} << square; }
 
 // The squares of files [firstFile, lastFile] and ranks [firstRank, lastRank]
 // that lie on the board, leaving out the file skipFile.
-SquareSet block(int firstFile, int lastFile, int firstRank, int lastRank, int skipFile) {
-  SquareSet set = 0;
+Bitmap block(int firstFile, int lastFile, int firstRank, int lastRank, int skipFile) {
+  Bitmap set = 0;
   for (int f = firstFile; f <= lastFile; ++f) {
     for (int r = firstRank; r <= lastRank; ++r) {
-      if (f != skipFile && onBoard(f, r)) set |= bit(squareAt(f, r));
+      if (f != skipFile && onBoard(f, r)) set |= Bitmap::square(squareAt(f, r));
     }
   }
   return set;
 }
 
-SquareSet neighbourFiles(int square, int firstRank, int lastRank) {
-  int f = fileOf(square);
+Bitmap neighbourFiles(int square, int firstRank, int lastRank) {
+  int f = file0(square);
   return block(f - 1, f + 1, firstRank, lastRank, f);
 }
 
@@ -173,8 +169,8 @@ int oppositionOf(int df, int dr) {
 void buildDistances() {
   for (int a = 0; a < 64; ++a) {
     for (int b = 0; b < 64; ++b) {
-      int df = std::abs(fileOf(a) - fileOf(b));
-      int dr = std::abs(rankOf(a) - rankOf(b));
+      int df = std::abs(file0(a) - file0(b));
+      int dr = std::abs(Rank(a, White) - Rank(b, White));
       kingDistance[a][b] = std::max(df, dr);
       oppositionCode[a][b] = oppositionOf(df, dr);
     }
@@ -182,8 +178,8 @@ void buildDistances() {
 }
 
 void buildPawnSpans(int s) {
-  int f = fileOf(s);
-  int r = rankOf(s);
+  int f = file0(s);
+  int r = Rank(s, White);
   passedMaskW[s] = block(f - 1, f + 1, r + 1, 7, kNoFile);
   passedMaskB[s] = block(f - 1, f + 1, 2, r - 1, kNoFile);
   fileAheadW[s] = block(f, f, r + 1, 7, kNoFile);
@@ -197,19 +193,19 @@ void buildPawnSpans(int s) {
 
 // The corner kings of a rook file also count the pawn two files in.
 void buildShields(int s) {
-  int f = fileOf(s);
-  int r = rankOf(s);
-  shieldRow1W[s] = r < 8 ? block(f - 1, f + 1, r + 1, r + 1, kNoFile) : 0;
-  shieldRow1B[s] = r > 1 ? block(f - 1, f + 1, r - 1, r - 1, kNoFile) : 0;
-  shieldRow2W[s] = r < 7 ? block(f - 1, f + 1, r + 2, r + 2, kNoFile) : 0;
-  shieldRow2B[s] = r > 2 ? block(f - 1, f + 1, r - 2, r - 2, kNoFile) : 0;
+  int f = file0(s);
+  int r = Rank(s, White);
+  shieldRow1W[s] = r < 8 ? block(f - 1, f + 1, r + 1, r + 1, kNoFile) : Bitmap();
+  shieldRow1B[s] = r > 1 ? block(f - 1, f + 1, r - 1, r - 1, kNoFile) : Bitmap();
+  shieldRow2W[s] = r < 7 ? block(f - 1, f + 1, r + 2, r + 2, kNoFile) : Bitmap();
+  shieldRow2B[s] = r > 2 ? block(f - 1, f + 1, r - 2, r - 2, kNoFile) : Bitmap();
   constexpr int kFileA = 0, kFileC = 2, kFileF = 5, kFileH = 7;
   if (f == kFileA || f == kFileH) {
     int inner = f == kFileA ? kFileC : kFileF;
-    if (r == 1) shieldRow1W[s] |= bit(squareAt(inner, 2));
-    if (r == 8) shieldRow1B[s] |= bit(squareAt(inner, 7));
-    if (r == 1 || r == 2) shieldRow2W[s] |= bit(squareAt(inner, 3));
-    if (r == 8 || r == 7) shieldRow2B[s] |= bit(squareAt(inner, 6));
+    if (r == 1) shieldRow1W[s] |= Bitmap::square(squareAt(inner, 2));
+    if (r == 8) shieldRow1B[s] |= Bitmap::square(squareAt(inner, 7));
+    if (r == 1 || r == 2) shieldRow2W[s] |= Bitmap::square(squareAt(inner, 3));
+    if (r == 8 || r == 7) shieldRow2B[s] |= Bitmap::square(squareAt(inner, 6));
   }
 }
 
@@ -217,17 +213,17 @@ void buildOutsideSquares(int k) {
   outsideSquarePawnToMove[k] = 0;
   outsideSquareKingToMove[k] = 0;
   for (int t = 0; t < 64; ++t) {
-    int d = kingDistance[k][squareAt(fileOf(t), 8)];
-    int m = 8 - rankOf(t);
-    int behind = rankOf(t) - rankOf(k);
-    if (behind >= 1 || d >= m + 1) outsideSquarePawnToMove[k] |= bit(t);
-    if (behind >= 2 || d >= m + 2) outsideSquareKingToMove[k] |= bit(t);
+    int d = kingDistance[k][squareAt(file0(t), 8)];
+    int m = 8 - Rank(t, White);
+    int behind = Rank(t, White) - Rank(k, White);
+    if (behind >= 1 || d >= m + 1) outsideSquarePawnToMove[k] |= Bitmap::square(t);
+    if (behind >= 2 || d >= m + 2) outsideSquareKingToMove[k] |= Bitmap::square(t);
   }
 }
 
 void buildKingZones(int s) {
-  int f = fileOf(s);
-  int r = rankOf(s);
+  int f = file0(s);
+  int r = Rank(s, White);
   kingArea[s] = block(f - 1, f + 1, r - 1, r + 1, kNoFile);
   constexpr int jumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
@@ -238,7 +234,7 @@ void buildKingZones(int s) {
       if (!onBoard(from, fromRank)) continue;
       for (const auto& jump : jumps) {
         int tf = from + jump[0], tr = fromRank + jump[1];
-        if (onBoard(tf, tr)) knightZone[s] |= bit(squareAt(tf, tr));
+        if (onBoard(tf, tr)) knightZone[s] |= Bitmap::square(squareAt(tf, tr));
       }
     }
   }
@@ -246,8 +242,8 @@ void buildKingZones(int s) {
 
 // Kings on the two outer files of a wing look at that whole wing.
 void buildStormZones(int s) {
-  int f = fileOf(s);
-  int r = rankOf(s);
+  int f = file0(s);
+  int r = Rank(s, White);
   int first = std::max(f - 2, 0), last = std::min(f + 2, 7);
   if (f <= 1) first = 0, last = 3;
   if (f >= 6) first = 4, last = 7;

@@ -2,44 +2,44 @@
 // Tables of the static evaluation: square-set and square-pair tables built
 // once by init_bitmaps, and the constant score tables. Written before any
 // search thread exists and read-only afterwards; every evaluation term reads
-// them. Square sets are plain 64-bit words, bit n = square n (a8 = 0, h1 = 63).
+// them.
 
 #include <cstdint>
 
-namespace evaltables {
+#include "board/bitmap.h"
 
-using SquareSet = uint64_t;
+namespace evaltables {
 
 // Built by init_bitmaps.
 extern int kingDistance[64][64];
 extern int oppositionCode[64][64];
-extern SquareSet passedMaskW[64];
-extern SquareSet passedMaskB[64];
-extern SquareSet fileAheadW[64];
-extern SquareSet fileAheadB[64];
-extern SquareSet adjacentAheadW[64];
-extern SquareSet adjacentAheadB[64];
-extern SquareSet supportSpanW[64];
-extern SquareSet supportSpanB[64];
-extern SquareSet shieldRow1W[64];
-extern SquareSet shieldRow1B[64];
-extern SquareSet shieldRow2W[64];
-extern SquareSet shieldRow2B[64];
-extern SquareSet rankNeighbours[64];
-extern SquareSet outsideSquarePawnToMove[64];
-extern SquareSet outsideSquareKingToMove[64];
-extern SquareSet kingArea[64];
-extern SquareSet knightZone[64];
-extern SquareSet stormZoneW[64];
-extern SquareSet stormZoneB[64];
-extern SquareSet filesLeftOf[8];
-extern SquareSet filesRightOf[8];
-extern SquareSet threeFiles[8];
-extern SquareSet threeRanks[8];
+extern Bitmap passedMaskW[64];
+extern Bitmap passedMaskB[64];
+extern Bitmap fileAheadW[64];
+extern Bitmap fileAheadB[64];
+extern Bitmap adjacentAheadW[64];
+extern Bitmap adjacentAheadB[64];
+extern Bitmap supportSpanW[64];
+extern Bitmap supportSpanB[64];
+extern Bitmap shieldRow1W[64];
+extern Bitmap shieldRow1B[64];
+extern Bitmap shieldRow2W[64];
+extern Bitmap shieldRow2B[64];
+extern Bitmap rankNeighbours[64];
+extern Bitmap outsideSquarePawnToMove[64];
+extern Bitmap outsideSquareKingToMove[64];
+extern Bitmap kingArea[64];
+extern Bitmap knightZone[64];
+extern Bitmap stormZoneW[64];
+extern Bitmap stormZoneB[64];
+extern Bitmap filesLeftOf[8];
+extern Bitmap filesRightOf[8];
+extern Bitmap threeFiles[8];
+extern Bitmap threeRanks[8];
 extern int lowBitOfByte[256];
-extern SquareSet rookFiles;
-extern SquareSet queenSideFiles;
-extern SquareSet kingSideFiles;
+extern Bitmap rookFiles;
+extern Bitmap queenSideFiles;
+extern Bitmap kingSideFiles;
 
 // Constant score tables. Tables by relative rank have entries 0 to 8.
 extern const int passerBonus[9];

@@ -20,15 +20,15 @@ constexpr int kBlockedPawnsForFlag = 6;
 constexpr int kFileB = 1, kFileC = 2, kFileF = 5, kFileG = 6, kFileH = 7;
 
 template <int Side>
-SquareSet passedMask(int q) {
+Bitmap passedMask(int q) {
   return Side == White ? passedMaskW[q] : passedMaskB[q];
 }
 template <int Side>
-SquareSet fileAhead(int q) {
+Bitmap fileAhead(int q) {
   return Side == White ? fileAheadW[q] : fileAheadB[q];
 }
 template <int Side>
-SquareSet supportSpan(int q) {
+Bitmap supportSpan(int q) {
   return Side == White ? supportSpanW[q] : supportSpanB[q];
 }
 
@@ -46,7 +46,7 @@ class PawnScan {
     record_.noPawnFiles = 0xff;
     record_.enemyPawnAttacks = pawnAttacks<1 - Side>(enemy_);
     if (own_ == 0) return;
-    for (SquareSet set = own_; set; set &= set - 1) scorePawn(lowest(set));
+    for (Bitmap set = own_; set; set &= set - 1) scorePawn(lowest(set));
     if (blockCount_ >= kBlockedPawnsForFlag) record_.blockedFlag = 1;
     record_.score = acc_ + isolatedPawnPenalty[isolatedCount_];
   }
@@ -54,7 +54,7 @@ class PawnScan {
  private:
   void scorePawn(int q) {
     int rr = relativeRank<Side>(q);
-    int file = fileOf(q);
+    int file = file0(q);
     if (rr == 2) ++record_.unmovedPawns;
     if (isLight(q)) {
       ++record_.lightSquarePawns;
@@ -79,7 +79,7 @@ class PawnScan {
     if (isolated && !passed && !doubled) ++isolatedCount_;
 
     int front = forward<Side>(q);
-    bool frontEnemy = (enemy_ & bit(front)) != 0;
+    bool frontEnemy = (enemy_ & Bitmap::square(front)) != 0;
     bool backward = false;
     if (frontEnemy) {
       ++blockCount_;
@@ -95,7 +95,8 @@ class PawnScan {
         }
       }
     }
-    if (defenders > 0 && (record_.enemyPawnAttacks & bit(q)) == 0) record_.strongPawns |= bit(q);
+    if (defenders > 0 && (record_.enemyPawnAttacks & Bitmap::square(q)) == 0)
+      record_.strongPawns |= Bitmap::square(q);
 
     if (passed) {
       scorePasser(q, rr, defenders > 0);
@@ -111,18 +112,18 @@ class PawnScan {
     if (rr >= 4) scoreNeighbourAndAdvance(q, rr, passed, defenders > 0, frontEnemy);
   }
 
-  static SquareSet neighbourFiles(int file) {
-    SquareSet set = 0;
+  static Bitmap neighbourFiles(int file) {
+    Bitmap set = 0;
     if (file > 0) set |= fileSet(file - 1);
     if (file < kFileH) set |= fileSet(file + 1);
     return set;
   }
 
   void scorePasser(int q, int rr, bool defended) {
-    int file = fileOf(q);
+    int file = file0(q);
     for (int i = 0; i < record_.passerCount; ++i) {
       int other = record_.passers[i];
-      if (std::abs(fileOf(other) - file) != 1) continue;
+      if (std::abs(file0(other) - file) != 1) continue;
       int otherRank = relativeRank<Side>(other);
       int d = rr - otherRank;
       if (d == 0 || d == 1) {
@@ -152,7 +153,7 @@ class PawnScan {
     int knightFile = file == 0 ? kFileB : kFileG;
     int bishopFile = file == 0 ? kFileC : kFileF;
     if (((own_ | enemy_) & fileSet(bishopFile)) != 0) return;
-    SquareSet partners = own_ & fileSet(knightFile);
+    Bitmap partners = own_ & fileSet(knightFile);
     if (partners == 0) return;
     int m1 = count(enemy_ & fileAhead<Side>(lowest(partners)));
     int m2 = count(enemy_ & fileAhead<Side>(q));
@@ -160,7 +161,7 @@ class PawnScan {
   }
 
   void scoreNeighbourAndAdvance(int q, int rr, bool passed, bool defended, bool frontEnemy) {
-    bool neighbour = fileOf(q) != kFileH && (own_ & bit(q + 1)) != 0;
+    bool neighbour = file0(q) != kFileH && (own_ & Bitmap::square(q + 1)) != 0;
     if (neighbour) acc_ += kNeighbourBonus;
     if (passed) return;
     int b = rr - 3;
@@ -170,8 +171,8 @@ class PawnScan {
   }
 
   PawnData& record_;
-  SquareSet own_;
-  SquareSet enemy_;
+  Bitmap own_;
+  Bitmap enemy_;
   int acc_ = 0;
   int isolatedCount_ = 0;
   int blockCount_ = 0;
@@ -199,7 +200,7 @@ void fillCover(const Board& board, int k, const PawnHashEntry& pawnEntry,
   cover.kingRank = rr <= 1 ? 0 : (rr == 2 ? kSecondRankKing : kAdvancedKing);
   int open = pawnEntry.white.noPawnFiles & pawnEntry.black.noPawnFiles;
 
-  SquareSet own = pawns(board, Side);
+  Bitmap own = pawns(board, Side);
   int n1 = count(own & rankNeighbours[k]);
   int n2 = count(own & (Side == White ? shieldRow1W[k] : shieldRow1B[k]));
   int n3 = count(own & (Side == White ? shieldRow2W[k] : shieldRow2B[k]));
@@ -207,7 +208,7 @@ void fillCover(const Board& board, int k, const PawnHashEntry& pawnEntry,
       0, kShieldBase + kNeighbourWeight * n1 + kFirstRowWeight * n2 + kSecondRowWeight * n3);
   int kingSide = s - kOpenFilePenalty * openFilesAmong(open, 5, 7);
   int queenSide = s - kOpenFilePenalty * openFilesAmong(open, 0, 2);
-  int file = fileOf(k);
+  int file = file0(k);
   if (file >= 5) {
     cover.shield = kingSide;
   } else if (file <= 2) {
@@ -217,14 +218,14 @@ void fillCover(const Board& board, int k, const PawnHashEntry& pawnEntry,
   }
 
   int storm = 0;
-  SquareSet zone = Side == White ? stormZoneW[k] : stormZoneB[k];
-  SquareSet ownAttacks = pawnAttacks<Side>(own);
-  for (SquareSet set = pawns(board, 1 - Side) & zone; set; set &= set - 1) {
+  Bitmap zone = Side == White ? stormZoneW[k] : stormZoneB[k];
+  Bitmap ownAttacks = pawnAttacks<Side>(own);
+  for (Bitmap set = pawns(board, 1 - Side) & zone; set; set &= set - 1) {
     int p = lowest(set);
-    int v = stormPenalty[std::abs(rankOf(k) - rankOf(p))];
-    if (ownAttacks & bit(p)) {
+    int v = stormPenalty[std::abs(Rank(k, White) - Rank(p, White))];
+    if (ownAttacks & Bitmap::square(p)) {
       v += v / 2;
-    } else if (own & bit(forward<1 - Side>(p))) {
+    } else if (own & Bitmap::square(forward<1 - Side>(p))) {
       v /= 2;
     }
     storm -= v;

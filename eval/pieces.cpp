@@ -79,7 +79,7 @@ class PieceTerms {
 
  private:
   template <typename Visit>
-  static void forEach(SquareSet set, Visit visit) {
+  static void forEach(Bitmap set, Visit visit) {
     for (; set; set &= set - 1) visit(lowest(set));
   }
 
@@ -95,12 +95,12 @@ class PieceTerms {
     return isSide(p, Enemy) && typeOf(p) != Pawn;
   }
   bool nearKing(int square) const { return distance1(square, ek_) <= kAttackReach; }
-  bool isSafe(int square) const { return (safe_ & bit(square)) != 0; }
+  bool isSafe(int square) const { return (safe_ & Bitmap::square(square)) != 0; }
 
   void setUpKingZone(const KingCoverHashEntry& cover) {
-    int file = fileOf(ek_);
+    int file = file0(ek_);
     zone_ = threeFiles[file];
-    SquareSet pawnsOnBoard = allPawns(board_);
+    Bitmap pawnsOnBoard = allPawns(board_);
     if (file <= 3 && (pawnsOnBoard & fileSet(0)) == 0) zone_ |= fileSet(0);
     if (file >= 4 && (pawnsOnBoard & fileSet(7)) == 0) zone_ |= fileSet(7);
     ks_ = cover.shield;
@@ -115,13 +115,13 @@ class PieceTerms {
     score_ += v + knightMobility[m];
     if (!middlegame) return;
     int o = knightOutpost[rel(s)];
-    SquareSet ahead = Side == White ? adjacentAheadW[s] : adjacentAheadB[s];
+    Bitmap ahead = Side == White ? adjacentAheadW[s] : adjacentAheadB[s];
     if (o != 0 && (pawns(board_, Enemy) & ahead) == 0) {
-      if (enemy_.enemyPawnAttacks & bit(s)) o *= 2;
+      if (enemy_.enemyPawnAttacks & Bitmap::square(s)) o *= 2;
       if (phase_ == 1) o /= 2;
       score_ += o;
     }
-    if (knightZone[ek_] & bit(s)) {
+    if (knightZone[ek_] & Bitmap::square(s)) {
       ++weight_;
       ++attackers_;
     }
@@ -139,11 +139,11 @@ class PieceTerms {
     int table = bishopSquare[rel(s)];
     score_ += phase_ == 0 ? table : table / 2;
     countBishop(s);
-    bool kingHit = (kingArea[ek_] & bit(s)) != 0;
+    bool kingHit = (kingArea[ek_] & Bitmap::square(s)) != 0;
     int mobility = 0;
     for (int dir = 0; dir < 4; ++dir) {
       walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        if (kingArea[ek_] & bit(t)) kingHit = true;
+        if (kingArea[ek_] & Bitmap::square(t)) kingHit = true;
         bool passes = empty(t) || isOwnType(t, Queen);
         if (passes || isEnemyPiece(t)) mobility += isSafe(t);
         return passes;
@@ -171,12 +171,12 @@ class PieceTerms {
 
   // Walk along the file toward the enemy king's rank; 1 on a hit.
   int fileAttack(int s) const {
-    if ((zone_ & bit(s)) == 0) return 0;
+    if ((zone_ & Bitmap::square(s)) == 0) return 0;
     bool upward = relativeRank<Side>(s) < relativeRank<Side>(ek_);
     int hit = 0;
     walkRay(Bearing::rook_rays[s][upward ? kUp : kDown], [&](int t) {
       // Upward, a strong enemy pawn near the king stops the walk without a hit.
-      if (nearKing(t) && (!upward || (enemy_.strongPawns & bit(t)) == 0)) {
+      if (nearKing(t) && (!upward || (enemy_.strongPawns & Bitmap::square(t)) == 0)) {
         hit = upward && isOwnType(t, Pawn) ? 0 : 1;
         return false;
       }
@@ -188,11 +188,11 @@ class PieceTerms {
   // A rook on the ranks around the enemy king that reaches the file in
   // front of it.
   int rankAttack(int s) const {
-    if ((threeRanks[rowOf(ek_)] & bit(s)) == 0) return 0;
+    if ((threeRanks[row0(ek_)] & Bitmap::square(s)) == 0) return 0;
     if (nearKing(s)) return 1;
-    int kingFile = fileOf(ek_);
-    int targetFile = kingFile > fileOf(s) ? std::max(kingFile - 1, 0) : std::min(kingFile + 1, 7);
-    int target = targetFile + 8 * rowOf(s);
+    int kingFile = file0(ek_);
+    int targetFile = kingFile > file0(s) ? std::max(kingFile - 1, 0) : std::min(kingFile + 1, 7);
+    int target = targetFile + 8 * row0(s);
     if (target == s) return 0;
     int step = target > s ? 1 : -1;
     for (int t = s + step; t != target; t += step) {
@@ -214,9 +214,9 @@ class PieceTerms {
   }
 
   bool onOpenFile(int s) const {
-    SquareSet file = fileSet(fileOf(s));
+    Bitmap file = fileSet(file0(s));
     if (enemyLevel_ < kOpenFileLevel || (pawns(board_, Side) & file) != 0) return false;
-    return (pawns(board_, Enemy) & file) == 0 || (enemy_.weakFiles >> fileOf(s)) & 1;
+    return (pawns(board_, Enemy) & file) == 0 || (enemy_.weakFiles >> file0(s)) & 1;
   }
 
   bool onSeventh(int s) const {
@@ -259,7 +259,7 @@ class PieceTerms {
     for (int dir : {Bearing::TowardH8, Bearing::TowardA8}) {
       if (!towardRank8) dir = dir == Bearing::TowardH8 ? Bearing::TowardH1 : Bearing::TowardA1;
       walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        if (kingArea[ek_] & bit(t)) {
+        if (kingArea[ek_] & Bitmap::square(t)) {
           ++hits;
           return false;
         }
@@ -270,8 +270,8 @@ class PieceTerms {
   }
 
   int queenRankHit(int s) const {
-    if ((threeRanks[rowOf(ek_)] & bit(s)) == 0 || nearKing(s)) return 0;
-    int dir = fileOf(ek_) > fileOf(s) ? Bearing::RookRight : Bearing::RookLeft;
+    if ((threeRanks[row0(ek_)] & Bitmap::square(s)) == 0 || nearKing(s)) return 0;
+    int dir = file0(ek_) > file0(s) ? Bearing::RookRight : Bearing::RookLeft;
     int hit = 0;
     walkRay(Bearing::rook_rays[s][dir], [&](int t) {
       if (nearKing(t)) {
@@ -306,11 +306,11 @@ class PieceTerms {
   }
 
   void kingAttack() {
-    SquareSet pawnsOnBoard = allPawns(board_);
-    SquareSet enemyRooks = rooks(board_, Enemy);
+    Bitmap pawnsOnBoard = allPawns(board_);
+    Bitmap enemyRooks = rooks(board_, Enemy);
     for (int f = 0; f < 8; ++f) {
-      if (((fileGroups[fileOf(ek_)] >> f) & 1) == 0) continue;
-      SquareSet file = fileSet(f);
+      if (((fileGroups[file0(ek_)] >> f) & 1) == 0) continue;
+      Bitmap file = fileSet(f);
       if ((pawnsOnBoard & file) == 0 && (enemyRooks & file) != 0) ks_ += kDefendingRookOnOpenFile;
     }
     if (phase_ == 1) ks_ -= ks_ / 4;
@@ -324,8 +324,8 @@ class PieceTerms {
   int ek_;
   int ownLevel_;
   int enemyLevel_;
-  SquareSet safe_;
-  SquareSet zone_ = 0;
+  Bitmap safe_;
+  Bitmap zone_ = 0;
   int score_ = 0;
   int attackers_ = 0;
   int weight_ = 0;

@@ -11,7 +11,6 @@
 #include "eval/material.h"
 #include "eval/pawnscore.h"
 #include "eval/pieces.h"
-#include "search/search.h"
 
 using namespace evalboard;
 using namespace evaltables;
@@ -47,7 +46,7 @@ bool outsidePasser(const Board& board, const PawnData& own, const PawnData& enem
   if (!(own.minPasserFile < enemy.minPasserFile - 1 || own.maxPasserFile > enemy.maxPasserFile + 1))
     return false;
   if (own.defendedPasser && !enemy.defendedPasser) return false;
-  SquareSet all = allPawns(board), enemyPawns = pawns(board, 1 - Side);
+  Bitmap all = allPawns(board), enemyPawns = pawns(board, 1 - Side);
   int minFile = own.minPasserFile - 1, maxFile = own.maxPasserFile - 1;
   bool queenSide = minFile <= 3 && (all & filesRightOf[minFile]) != 0 &&
                    (enemyPawns & filesLeftOf[minFile]) == 0;
@@ -139,9 +138,9 @@ void passerTerms(const Board& board, const PawnData& record, int& s, int& t) {
     if (behind >= 0 && (pieceAt(board, behind) == ownRook || pieceAt(board, behind) == ownQueen)) {
       t += sign * (blocked ? kRookBehindBlockedPasser : kRookBehindPasser);
     }
-    SquareSet aheadOnFile = 0;
+    Bitmap aheadOnFile = 0;
     for (int a = stepFrom(p, 0, up<Side>()); a >= 0; a = stepFrom(a, 0, up<Side>())) {
-      aheadOnFile |= bit(a);
+      aheadOnFile |= Bitmap::square(a);
     }
     if (rooks(board, Side) & aheadOnFile) t -= sign * kRookAheadOfPasser;
     int left = nearestOccupied(board, p, -1, 0), right = nearestOccupied(board, p, 1, 0);
@@ -163,12 +162,13 @@ int unstoppablePassers(const Board& board, const PawnData& record) {
   int k = kingSquare(board, Side), e = kingSquare(board, 1 - Side);
   bool ownMove = sideToMove(board) == Side;
   int mirror = Side == White ? 0 : kMirror;
-  SquareSet outside =
+  Bitmap outside =
       ownMove ? outsideSquarePawnToMove[e ^ mirror] : outsideSquareKingToMove[e ^ mirror];
   int n = 0;
   for (int i = 0; i < record.passerCount; ++i) {
     int p = record.passers[i];
-    if (lookupBitbase(k, p, e, Side, sideToMove(board)) && (outside & bit(p ^ mirror))) ++n;
+    if (lookupBitbase(k, p, e, Side, sideToMove(board)) && (outside & Bitmap::square(p ^ mirror)))
+      ++n;
   }
   return n;
 }
@@ -306,10 +306,3 @@ int evalu8(const Board& board, ScoringCaches& caches) {
   return MaterialScore(board, static_cast<ColorType>(sideToMove(board))) +
          positional_score(board, caches, -kFullWindow, kFullWindow, nullptr);
 }
-
-int positional_score(const Board& board, Search& search, int alpha, int beta,
-                     EvalCacheEntry* entry) {
-  return positional_score(board, search.scoringCaches(), alpha, beta, entry);
-}
-
-int evalu8(const Board& board, Search& search) { return evalu8(board, search.scoringCaches()); }

@@ -1,14 +1,12 @@
 #pragma once
 // The static evaluation. evalu8 is the whole score of a position for the side
 // to move; positional_score is everything but the material balance, computed
-// with the caches of the calling search (pawn structure, king cover, king and
+// with the caches of the caller (pawn structure, king cover, king and
 // pawn endgame terms, and the per-position eval cache of quiescence). Called
 // by the searches, root move ordering and the front end's "eval" command.
 
 #include "board/board.h"
 #include "eval/evalcache.h"
-
-class Search;
 
 // The scoring module's one-time start-up.
 class Scoring {
@@ -36,9 +34,6 @@ int rounded_score(int whiteScore, int side);
 // the position and receives the score.
 int positional_score(const Board& board, ScoringCaches& caches, int alpha, int beta,
                      EvalCacheEntry* entry);
-int positional_score(const Board& board, Search& search, int alpha, int beta,
-                     EvalCacheEntry* entry);
 
 // Static score of the position for the side to move.
 int evalu8(const Board& board, ScoringCaches& caches);
-int evalu8(const Board& board, Search& search);

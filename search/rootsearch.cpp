@@ -9,6 +9,7 @@
 #include "board/rootmove.h"
 #include "eval/draw.h"
 #include "eval/evalcache.h"
+#include "eval/material.h"
 #include "frontend/options.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "search/history.h"
+#include "board/history.h"
 #include "search/relaxed.h"
 #include "search/search.h"
 #include "search/stats.h"

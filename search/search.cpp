@@ -4,17 +4,18 @@
 #include <cstdlib>
 #include <new>
 
+#include "board/history.h"
 #include "board/movegen.h"
 #include "board/see.h"
 #include "eval/draw.h"
 #include "eval/evalcache.h"
 #include "eval/evaltables.h"
+#include "eval/material.h"
 #include "eval/scoring.h"
 #include "frontend/options.h"
 #include "platform/console.h"
 #include "search/calctime.h"
 #include "search/hash.h"
-#include "search/history.h"
 #include "search/rootsearch.h"
 #include "search/searchc.h"
 #include "search/stats.h"
@@ -121,6 +122,13 @@ Search::Search(SearchController* owner)
 }
 
 Search::~Search() = default;
+
+int positional_score(const Board& board, Search& search, int alpha, int beta,
+                     EvalCacheEntry* entry) {
+  return positional_score(board, search.scoringCaches(), alpha, beta, entry);
+}
+
+int evalu8(const Board& board, Search& search) { return evalu8(board, search.scoringCaches()); }
 
 bool Search::ready() const { return caches_ != nullptr && caches_->allocated(); }
 
@@ -515,10 +523,8 @@ bool Search::isRecapture(const NodeInfo* fwd, Move move) {
 }
 
 bool Search::makesPassedPawn(Move move) {
-  using evaltables::SquareSet;
-  const SquareSet* masks =
-      board.Side() == White ? evaltables::passedMaskW : evaltables::passedMaskB;
-  const SquareSet enemyPawns = board.PawnBits(board.OppositeSide());
+  const Bitmap* masks = board.Side() == White ? evaltables::passedMaskW : evaltables::passedMaskB;
+  const Bitmap enemyPawns = board.PawnBits(board.OppositeSide());
   return (enemyPawns & masks[StartSquare(move)]) != 0 &&
          (enemyPawns & masks[DestSquare(move)]) == 0;
 }

@@ -251,3 +251,8 @@ class Search {
   QuietResult quiescenceMove(NodeInfo* n, Move move, int ply, int depth, const BoardState& saved);
   void rememberMove(EvalCacheEntry* entry, Move move, bool clearScore);
 };
+
+// The static evaluation with the caches of a search thread.
+int positional_score(const Board& board, Search& search, int alpha, int beta,
+                     EvalCacheEntry* entry);
+int evalu8(const Board& board, Search& search);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "support/board_positions.h"
+#include "tests/support/board_positions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "eval/material.h"
-#include "support/board_positions.h"
+#include "tests/support/board_positions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "support/board_positions.h"
+#include "tests/support/board_positions.h"
 
 namespace {
 

@@ -82,9 +82,9 @@ TEST_F(EvalTables, KingZones) {
             squares({A1, A2, A3, A4, A5, B1, B2, B3, B4, B5, C1, C2, C3, D1, D2, D3}));
   EXPECT_EQ(stormZoneB[H8],
             squares({H8, H7, H6, H5, H4, G8, G7, G6, G5, G4, F8, F7, F6, E8, E7, E6}));
-  EXPECT_EQ(std::popcount(stormZoneW[E1]), 5 + 5 + 5 + 3 + 3);
+  EXPECT_EQ(stormZoneW[E1].bitCount(), 5 + 5 + 5 + 3 + 3);
   EXPECT_EQ(kingArea[A8], squares({A8, B8, A7, B7}));
-  EXPECT_EQ(std::popcount(kingArea[E4]), 9);
+  EXPECT_EQ(kingArea[E4].bitCount(), 9);
   EXPECT_TRUE((knightZone[G8] >> E6) & 1);
   EXPECT_TRUE((knightZone[G8] >> H5) & 1);
   EXPECT_FALSE((knightZone[G8] >> A1) & 1);
@@ -93,16 +93,16 @@ TEST_F(EvalTables, KingZones) {
 TEST_F(EvalTables, FileAndRankSets) {
   EXPECT_EQ(filesLeftOf[0], 0u);
   EXPECT_EQ(filesRightOf[7], 0u);
-  EXPECT_EQ(std::popcount(filesLeftOf[3]), 24);
+  EXPECT_EQ(filesLeftOf[3].bitCount(), 24);
   EXPECT_EQ(threeFiles[0], threeFiles[1]);
   EXPECT_EQ(threeFiles[7], threeFiles[6]);
-  EXPECT_EQ(std::popcount(threeRanks[0]), 16);
-  EXPECT_EQ(std::popcount(threeRanks[7]), 16);
-  EXPECT_EQ(std::popcount(threeRanks[4]), 24);
+  EXPECT_EQ(threeRanks[0].bitCount(), 16);
+  EXPECT_EQ(threeRanks[7].bitCount(), 16);
+  EXPECT_EQ(threeRanks[4].bitCount(), 24);
   EXPECT_EQ(lowBitOfByte[0], 0);
   EXPECT_EQ(lowBitOfByte[128], 7);
   EXPECT_EQ(lowBitOfByte[12], 2);
-  EXPECT_EQ(std::popcount(rookFiles), 16);
+  EXPECT_EQ(rookFiles.bitCount(), 16);
   EXPECT_EQ(queenSideFiles | kingSideFiles, ~uint64_t{0});
 }
 

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "frontend/globals.h"
 #include "frontend/searchdrv.h"
@@ -76,13 +74,7 @@ TEST(StripMoveNumber, TheWordFromTheFirstLetter) {
   EXPECT_EQ(strip_move_number("e2e4 extra"), "e2e4");
 }
 
-class BoardTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    Bitmap::init();
-    Bearing::init();
-  }
-};
+class BoardTest : public ::testing::Test {};
 
 TEST_F(BoardTest, MoveImageCoordinateAndCastling) {
   Board board;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "board/chess.h"
-#include "search/history.h"
+#include "board/history.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/history.h"
 #include "board/movegen.h"
-#include "search/history.h"
 #include "tests/support/movegen_fixtures.h"
 
 using namespace movegen_test;

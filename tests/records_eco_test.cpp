@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
 #include "frontend/eco.h"
@@ -21,8 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -7,14 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "frontend/epdrec.h"
 
 namespace {
-
-const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
 
 const std::string kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const char* const kBadPosition = "Bad EPD record: FEN board description missing or invalid";

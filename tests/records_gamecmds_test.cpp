@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
 #include "frontend/gamecmds.h"
@@ -22,8 +20,6 @@
 #include "search/searchc.h"
 
 namespace {
-
-const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
 
 Board position(const char* fen) {
   Board board;

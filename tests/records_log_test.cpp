@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
 #include "frontend/log.h"
@@ -21,8 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
 
 const char* const kHeader =
     "Tovrel version 10.2 KV game log\n"

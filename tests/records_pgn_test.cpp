@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "frontend/chessio.h"
 #include "frontend/movearr.h"
 #include "frontend/position.h"
 
 namespace {
-
-const bool tablesReady = (Bitmap::init(), Bearing::init(), true);
 
 void add_texts(MoveArray& moves, const std::vector<std::string>& texts) {
   for (const std::string& text : texts) moves.append(MoveRecord(NullMove, 0, BoardState(), text));

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/history.h"
 #include "board/notation.h"
 #include "board/rootmove.h"
-#include "search/history.h"
 #include "tests/support/movegen_fixtures.h"
 
 namespace {

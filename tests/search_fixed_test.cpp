@@ -13,7 +13,7 @@
 #include "search/rootsearch.h"
 #include "search/searchc.h"
 #include "search/stats.h"
-#include "support/search_rootloop.h"
+#include "tests/support/search_rootloop.h"
 
 namespace {
 

@@ -15,10 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/tables.h"
 
 namespace {
 
@@ -84,8 +83,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tovrel-ecogen OPENINGS.tsv > ecotable.cpp\n";
     return 2;
   }
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   std::ifstream in(argv[1]);
   if (!in) {
     std::cerr << "cannot open " << argv[1] << "\n";

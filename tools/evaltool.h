@@ -2,8 +2,7 @@
 // Start-up shared by the evaluation tools (evalfen, evalbench): the tables,
 // the bitbase files and one set of evaluation caches.
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "eval/bitprobe.h"
 #include "eval/evalcache.h"
 #include "eval/scoring.h"
@@ -14,8 +13,7 @@ namespace evaltool {
 // Builds the tables and reads the bitbases; false (reported on standard
 // error) when the bitbase files or the caches are missing.
 inline bool start(const ScoringCaches& caches) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Scoring::init();
   if (!initBitbase()) {
     console::writeError("Error: missing bitbase files kpk-w.bit and kpk-b.bit");

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -88,8 +88,7 @@ int main(int argc, char** argv) {
   }
   ++arg;
 
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Board board;
   if (arg < argc) {
     std::string fen = argv[arg++];

@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
 #include "frontend/options.h"
@@ -66,8 +65,7 @@ uint64_t searchPosition(SearchController& controller, const BenchPosition& posit
 
 int main(int argc, char** argv) {
   const int extraPlies = argc > 1 ? std::atoi(argv[1]) : 0;
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Scoring::init();
   if (!initBitbase())
     std::fprintf(stderr, "warning: no king and pawn bitbases next to the program\n");

@@ -11,10 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "eval/bitprobe.h"
 #include "frontend/options.h"
 #include "platform/clock.h"
@@ -98,8 +97,7 @@ int main(int argc, char** argv) {
     console::writeError("usage: tovrel-threadbench [plies [thread count ...]]");
     return 1;
   }
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   if (!initBitbase()) {
     console::writeError("threadbench: bitbase files missing next to the program");
     return 1;

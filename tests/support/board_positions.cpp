@@ -1,6 +1,6 @@
 // Slow reference helpers for the board's tests.
 
-#include "board_positions.h"
+#include "tests/support/board_positions.h"
 
 #include <cstring>
 #include <sstream>

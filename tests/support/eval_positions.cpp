@@ -4,9 +4,8 @@
 
 #include <mutex>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
 
@@ -15,8 +14,7 @@ namespace evaltest {
 void initTables() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     Scoring::init();
   });
 }

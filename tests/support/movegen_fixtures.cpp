@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "board/tables.h"
 
 namespace movegen_test {
 
@@ -21,8 +20,7 @@ const char* const MostMoves = "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 
 
 void initTables() {
   static const bool ready = [] {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     return true;
   }();
   (void)ready;

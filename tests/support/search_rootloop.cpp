@@ -1,11 +1,10 @@
-#include "search_rootloop.h"
+#include "tests/support/search_rootloop.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/movegen.h"
+#include "board/tables.h"
 #include "eval/scoring.h"
 #include "frontend/options.h"
 #include "search/calctime.h"
@@ -16,8 +15,7 @@ namespace searchtest {
 
 void initTables() {
   static const bool built = [] {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     Scoring::init();
     return true;
   }();

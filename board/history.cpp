@@ -1,4 +1,4 @@
-#include "search/history.h"
+#include "board/history.h"
 
 namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
