@@ -1,6 +1,7 @@
 #include "tablebases/tbdiscovery.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -100,6 +101,11 @@ bool FCheckExtentExistance(const std::string& directory, int table, int side, in
   const std::string path = tbExtentPath(directory, table, side, extent);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   checkPlainFile(fd, table, side, extent, path);
   ::close(fd);
   registerExtent(table, side, extent, path);

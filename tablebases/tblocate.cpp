@@ -25,13 +25,6 @@ bool enPassantGeometry(const Board& board) {
          (File(pawn) < 8 && capturers.is_set(pawn + 1));
 }
 
-// The en-passant target in tablebase numbering, as the board stands.
-int enPassantTarget(const Board& board) {
-  if (board.EnPassantSq() == InvalidSquare) return kTbNoEnPassant;
-  const int file = File(board.EnPassantSq()) - 1;
-  return (board.Side() == White ? 40 : 16) + file;
-}
-
 void fillSide(const Board& board, ColorType side, TbSquareList& list, int* counters) {
   initSqCtrs(counters[0], list, Pawn, board.pawn_bits[side]);
   initSqCtrs(counters[1], list, Knight, board.knight_bits[side]);
@@ -50,6 +43,12 @@ void initSqCtrs(int& count, TbSquareList& list, int pieceType, Bitmap set) {
     if (n < kTbSlotsPerType) list[slot + n] = toTbSquare(sq);
   }
   count = n;
+}
+
+int tbEnPassantSquare(const Board& board) {
+  if (board.EnPassantSq() == InvalidSquare) return kTbNoEnPassant;
+  const int file = File(board.EnPassantSq()) - 1;
+  return (board.Side() == White ? 40 : 16) + file;
 }
 
 bool inTablebaseDomain(const Board& board) {
@@ -79,7 +78,7 @@ TbLocateResult locate(const Board& board, const TbCountTree& tree, bool register
   const TbSquareList& second = exchanged ? white : black;
   location.table = table;
   location.side = side;
-  location.index = function(first, second, enPassantTarget(board), exchanged ? 1 : 0);
+  location.index = function(first, second, tbEnPassantSquare(board), exchanged ? 1 : 0);
   return TbLocateResult::Found;
 }
 

@@ -37,6 +37,10 @@ void initSqCtrs(int& count, TbSquareList& list, int pieceType, Bitmap set);
 // square with the geometry of a real double step.
 bool inTablebaseDomain(const Board& board);
 
+// The target of the en-passant capture open to the side to move, in
+// tablebase numbering as the board stands, or kTbNoEnPassant.
+int tbEnPassantSquare(const Board& board);
+
 // Finds the entry of the position in the tables of the tree; with
 // registeredOnly, table sides without a registered file are NotRegistered.
 TbLocateResult locate(const Board& board, const TbCountTree& tree, bool registeredOnly,

@@ -26,10 +26,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const tbtest::SolvedTable& t : tables) {
-    std::printf("%s: longest mate %d moves, %llu and %llu entries illegal (no legal position)\n",
-                tb::tbDescriptors[t.table].name, t.longestMate,
-                static_cast<unsigned long long>(t.unreached[0]),
-                static_cast<unsigned long long>(t.unreached[1]));
+    std::printf(
+        "%s: longest mate %d moves%s%s, %llu and %llu entries illegal (no legal position)\n",
+        tb::tbDescriptors[t.table].name, t.longestMate, t.longestWinFen.empty() ? "" : " from ",
+        t.longestWinFen.c_str(), static_cast<unsigned long long>(t.unreached[0]),
+        static_cast<unsigned long long>(t.unreached[1]));
   }
   return 0;
 }

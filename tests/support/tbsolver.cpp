@@ -75,6 +75,28 @@ void setPlacement(Board& board, int table, const Placement& p) {
               p.side);
 }
 
+// The four FEN fields of a position without castling or en-passant square.
+std::string fenOf(const Board& board) {
+  std::string fen;
+  for (int row = 0; row < 8; ++row) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const Piece piece = board[row * 8 + file];
+      if (piece == EmptyPiece) {
+        ++empty;
+        continue;
+      }
+      if (empty > 0) fen += char('0' + empty);
+      empty = 0;
+      const char letter = " pnbrqk"[TypeOfPiece(piece)];
+      fen += PieceColor(piece) == White ? char(letter - 'a' + 'A') : letter;
+    }
+    if (empty > 0) fen += char('0' + empty);
+    if (row < 7) fen += '/';
+  }
+  return fen + (board.Side() == White ? " w - -" : " b - -");
+}
+
 template <typename Visit>
 void forEachPlacement(int table, Visit visit) {
   Board board;
@@ -206,11 +228,18 @@ class Solver {
       out.entries[side].assign(nodeOf_[side].size(), int8_t(127));
       out.unreached[side] = nodeOf_[side].size();
     }
+    int longestWin = 0;
     for (size_t n = 0; n < value_.size(); ++n) {
       const int v = value_[n];
       out.entries[sides_[n]][indexes_[n]] = byteOfValue(v);
       --out.unreached[sides_[n]];
       if (v != 0) out.longestMate = std::max(out.longestMate, movesOf(v));
+      if (sides_[n] == 0 && v > 0 && movesOf(v) > longestWin) {
+        longestWin = movesOf(v);
+        Board board;
+        setPlacement(board, table_, placements_[n]);
+        out.longestWinFen = fenOf(board);
+      }
     }
     return out;
   }

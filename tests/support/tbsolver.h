@@ -21,6 +21,7 @@ struct SolvedTable {
   std::vector<int8_t> entries[2];
   uint64_t unreached[2] = {0, 0};  // entries left at 127
   int longestMate = 0;             // moves, over both sides
+  std::string longestWinFen;       // a position of the longest win, the man's side to move
 };
 
 // The five tables, each solved once per process (later calls return the same
