@@ -1,5 +1,6 @@
 #include "tablebases/tbcache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -20,6 +21,8 @@ constexpr int kKppkpTable = 36;
 constexpr TbIndex kKppkpLosses[] = {56802428, 56811076, 56849992, 56858640,
                                     59592489, 67775659, 71071628};
 constexpr int kKppkpLossValue = -32639;
+// Caches beyond 4 GiB bring nothing the tables need.
+constexpr int64_t kLargestCacheKb = int64_t(1) << 22;
 // Mates longer than this are no table's; a 16-bit value beyond is corrupt.
 constexpr int kLongestMate = 1000;
 
@@ -220,6 +223,10 @@ TbEntry narrowEntry(int table, int side, TbIndex index) {
 }
 
 }  // namespace
+
+uint64_t tbCacheBytes(int64_t kb) {
+  return uint64_t(std::clamp<int64_t>(kb, 0, kLargestCacheKb)) * 1024;
+}
 
 bool FTbSetCacheSize(uint64_t bytes) {
   VTbCloseFiles();

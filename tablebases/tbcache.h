@@ -28,6 +28,9 @@ struct TbEntry {
 };
 inline constexpr int kTbIllegalValue = 32767;
 
+// The bytes of a cache of kb units of 1024 bytes, from none up to 4 GiB.
+uint64_t tbCacheBytes(int64_t kb);
+
 // Sets up the cache with room for bytes / kTbCacheEntryBytes blocks; with
 // fewer than one the cache is disabled and every entry unreadable. False
 // when the memory cannot be had (the cache is then disabled too).

@@ -1,8 +1,5 @@
 #include "tablebases/tbprobe.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "platform/console.h"
 #include "tablebases/tbcache.h"
 #include "tablebases/tbdiscovery.h"
@@ -12,9 +9,6 @@
 int tablebaseMen = 0;
 
 namespace {
-
-// Caches beyond 4 GiB bring nothing the tables need.
-constexpr int64_t kLargestCacheKb = int64_t(1) << 22;
 
 // A win in n moves scores 10000 - 2n - ply, a loss in n moves -(10000 - 2n - ply).
 int scoreOf(int value, int ply) {
@@ -29,8 +23,7 @@ int initTB(const char* paths, int cacheKb) {
   const int men = tb::IInitializeTb(paths);
   if (men == 0) return 0;
   tb::tbSetOpenFileLimit(tb::tbDefaultOpenFileLimit());
-  const uint64_t bytes = uint64_t(std::clamp<int64_t>(cacheKb, 0, kLargestCacheKb)) * 1024;
-  if (!tb::FTbSetCacheSize(bytes)) {
+  if (!tb::FTbSetCacheSize(tb::tbCacheBytes(cacheKb))) {
     console::writeError("Warning: failed to allocate memory for TB cache!");
   }
   return men;

@@ -181,8 +181,16 @@ TEST(TbTablesTest, CachesTooSmallForABlockReadNothing) {
     EXPECT_EQ(tbCacheEntries(), 0) << kb;
     expectEntry(L_TbtProbeTable(kKqk, 0, 3), {TbEntryStatus::Unreadable, 0}, std::to_string(kb));
   }
-  EXPECT_FALSE(FTbSetCacheSize(uint64_t(1) << 62));
-  EXPECT_EQ(tbCacheEntries(), 0);
+}
+
+TEST(TbTablesTest, CacheSizesInKilobytesAreClamped) {
+  const std::pair<int64_t, uint64_t> cases[] = {{-5, 0},
+                                                {0, 0},
+                                                {1024, 1 << 20},
+                                                {2097152, uint64_t(1) << 31},
+                                                {2147483647, uint64_t(1) << 32},
+                                                {int64_t(1) << 40, uint64_t(1) << 32}};
+  for (const auto& [kb, bytes] : cases) EXPECT_EQ(tbCacheBytes(kb), bytes) << kb;
 }
 
 TEST(TbTablesTest, AFileGoneAfterStartUnregistersItsTable) {
