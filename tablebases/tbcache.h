@@ -9,7 +9,6 @@
 // the reverse; no cache lock is held while a file is read.
 
 #include <cstdint>
-#include <memory>
 
 #include "tablebases/tbindex.h"
 

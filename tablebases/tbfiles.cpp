@@ -49,7 +49,7 @@ int currentLimit() {
   return limit > 0 ? limit : tbDefaultOpenFileLimit();
 }
 
-TbReadStatus open(Extent& extent) {
+TbReadStatus openExtent(Extent& extent) {
   if (openFiles.load(std::memory_order_relaxed) >= currentLimit()) return TbReadStatus::Transient;
   TbReadStatus status;
   extent.source = openBlockSource(extent.path, status);
@@ -100,14 +100,14 @@ TbBlockRead tbReadBlock(int table, int side, uint32_t block, uint8_t* dest) {
   Extent& extent = s.extents[e];
   if (!extent.registered.load(std::memory_order_relaxed)) return {TbReadStatus::Failed, 0};
   if (!extent.source) {
-    TbReadStatus status = open(extent);
+    TbReadStatus status = openExtent(extent);
     if (status != TbReadStatus::Ok) {
       // Free descriptors held by other tables and try once more.
       lock.unlock();
       VTbCloseFiles();
       lock.lock();
       if (!extent.registered.load(std::memory_order_relaxed)) return {TbReadStatus::Failed, 0};
-      if (!extent.source) status = open(extent);
+      if (!extent.source) status = openExtent(extent);
       if (!extent.source) {
         if (status == TbReadStatus::Failed) unregister(extent);
         return {status, 0};
