@@ -8,6 +8,12 @@ set -eu
 setup_engine "$1" "$2"
 TBGEN="$2/tovrel-tbgen"
 [ -x "$TBGEN" ] || { echo "SKIP: $TBGEN not built"; exit 77; }
+# Without tables the engine starts as ever.
+run_script "new
+quit"
+expect_status 0
+! grep -q "tablebases" "$WORK/err.txt" || fail "tablebases reported without any files"
+
 mkdir "$WORK/TB"
 "$TBGEN" "$WORK/TB" >"$WORK/tbgen.txt" || fail "tovrel-tbgen failed"
 # Resigning would end the lost side's games before the mate.

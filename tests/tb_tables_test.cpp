@@ -4,6 +4,7 @@
 // limits, and files that go away or exhaust the descriptors.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -193,13 +194,34 @@ TEST(TbTablesTest, CacheSizesInKilobytesAreClamped) {
   for (const auto& [kb, bytes] : cases) EXPECT_EQ(tbCacheBytes(kb), bytes) << kb;
 }
 
-TEST(TbTablesTest, AFileGoneAfterStartUnregistersItsTable) {
-  TempDir dir;
-  ASSERT_TRUE(writeSparse(fileOf(dir, kKqk, 0), tbDescriptors[kKqk].sizes[0], {{3, 0x10}}));
-  ASSERT_EQ(initTB(dir.path().c_str(), kCacheKb), 3);
-  ASSERT_EQ(::unlink(fileOf(dir, kKqk, 0).c_str()), 0);
-  expectEntry(L_TbtProbeTable(kKqk, 0, 3), {TbEntryStatus::Unreadable, 0}, "gone");
-  EXPECT_FALSE(FRegisteredFun(kKqk, 0));
+// Files damaged after start-up: what cannot be read is unreadable, and only
+// a file that cannot be opened or read at all unregisters its table.
+TEST(TbTablesTest, FilesDamagedAfterTheStart) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::string& path);
+    bool registered;
+  };
+  const Case cases[] = {
+      {"deleted", [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }, false},
+      {"cut short", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 2), 0); },
+       true},
+      {"replaced by a directory",
+       [](const std::string& path) {
+         ASSERT_EQ(::unlink(path.c_str()), 0);
+         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = fileOf(dir, kKqk, 0);
+    ASSERT_TRUE(writeSparse(path, tbDescriptors[kKqk].sizes[0], {{3, 0x10}}));
+    ASSERT_EQ(initTB(dir.path().c_str(), kCacheKb), 3);
+    c.damage(path);
+    expectEntry(L_TbtProbeTable(kKqk, 0, 3), {TbEntryStatus::Unreadable, 0}, c.what);
+    EXPECT_EQ(FRegisteredFun(kKqk, 0), c.registered) << c.what;
+  }
 }
 
 // At the limit of open table files every open first closes them all.
