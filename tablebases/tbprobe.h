@@ -1,7 +1,7 @@
 #pragma once
-// The endgame tablebases as the search and the front end see them. No
-// tablebase files are read yet: initTB finds none and tablebaseMen stays 0,
-// so no position is ever in tablebase range and probe_tb is never reached.
+// The endgame tablebases as the search and the front end see them: initTB
+// starts them once at the delayed start, probe_tb gives the exact score of a
+// position from every search thread at once.
 
 class Board;
 

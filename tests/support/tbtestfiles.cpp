@@ -1,0 +1,44 @@
+#include "tests/support/tbtestfiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/bearing.h"
+#include "board/bitmap.h"
+#include "tests/support/tbsolver.h"
+
+namespace tbtest {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tovrel-tb-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+bool writeSparse(const std::string& path, uint64_t size,
+                 const std::vector<std::pair<uint64_t, uint8_t>>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::ftruncate(fd, off_t(size)) == 0;
+  for (const auto& [offset, byte] : bytes) {
+    ok = ok && ::pwrite(fd, &byte, 1, off_t(offset)) == 1;
+  }
+  return ::close(fd) == 0 && ok;
+}
+
+bool writeThreeMenTables(const std::string& directory) {
+  Bitmap::init();
+  Bearing::init();
+  std::string error;
+  return writeTables(threeMenTables(), directory, error);
+}
+
+}  // namespace tbtest
