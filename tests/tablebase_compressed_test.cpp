@@ -213,6 +213,54 @@ TEST(TbCompressed, BlocksLargerThanTheBuffersAreRefused) {
   EXPECT_EQ(comp_read_block(state.get(), file.get(), temp.fd(), 0), tbcode::kReadTooLarge);
 }
 
+// Fields of a bit stream: a value and its width.
+using BitFields = std::vector<std::pair<uint32_t, int>>;
+
+// A file whose first block is the given stream of the flat 10-bit code
+// (every symbol written as its number), decoded up to count into a slot
+// filled with 0xEE.
+std::vector<uint8_t> decodeFlatStream(const BitFields& fields, int count) {
+  TbEncodeOptions flat;
+  flat.code = TbCodeForm::Flat10;
+  TbImage image = tbtest::encodeTbImage(constantBytes(8192, 1), flat);
+  tbtest::BitWriter stream;
+  for (auto [value, bits] : fields) stream.put(value, bits);
+  image.blocks[0] = stream.bytes();
+  image.sizeFields[0] = static_cast<uint32_t>(image.blocks[0].size());
+  tbtest::TbTempFile temp(tbtest::serializeTbImage(image));
+  std::unique_ptr<comp_file> file;
+  EXPECT_EQ(comp_open_file(&file, temp.fd(), 0), 0);
+  std::unique_ptr<comp_block> state;
+  EXPECT_EQ(comp_alloc_block(&state, kTbBlockSize), 0);
+  std::vector<uint8_t> slot(kTbBlockSize + kTbDecodeSlack, 0xEE);
+  EXPECT_EQ(comp_init_block(state.get(), kTbBlockSize, slot.data()), 0);
+  EXPECT_EQ(comp_read_block(state.get(), file.get(), temp.fd(), 0), 0);
+  EXPECT_EQ(comp_decode_and_check_crc(state.get(), file.get(), count, 0), 0);
+  return slot;
+}
+
+// The 10-bit symbol of a match over distance slot with length code lengthCode.
+std::pair<uint32_t, int> matchSymbol(int slot, int lengthCode) {
+  return {256 + slot * 32 + lengthCode, 10};
+}
+
+TEST(TbCompressed, MatchesWriteUpTo15BytesPastTheEnd) {
+  // Two literals, then a match of 1 byte over distance 2 (slot 1): 4 bytes
+  // are read and written, so the byte behind the match is the source's.
+  std::vector<uint8_t> shortMatch = decodeFlatStream({{'a', 10}, {'b', 10}, matchSymbol(1, 0)}, 3);
+  EXPECT_EQ(std::string(shortMatch.begin(), shortMatch.begin() + 4), "abab");
+
+  // 17 literals, then a match of 16 bytes over distance 16 (slot 9; length
+  // code 15 and one extra bit) starting one byte before the end position.
+  BitFields fields;
+  for (uint32_t i = 1; i <= 17; ++i) fields.push_back({i, 10});
+  fields.push_back(matchSymbol(9, 15));
+  fields.push_back({0, 1});
+  std::vector<uint8_t> longMatch = decodeFlatStream(fields, 18);
+  for (int i = 17; i < 33; ++i) EXPECT_EQ(longMatch[i], i - 15) << i;
+  EXPECT_EQ(longMatch[33], 0xEE);
+}
+
 // A damaged file: how the image is changed, and the codes of the open and of
 // the first failing block (0 when that step passes).
 struct Damage {
