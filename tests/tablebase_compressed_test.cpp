@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tablebases/tbcompressednames.h"
 #include "tablebases/tbcrc.h"
 #include "tablebases/tbdecode.h"
 #include "tablebases/tbdecodeerror.h"
@@ -482,6 +483,17 @@ TEST(TbDecodeErrors, FatalLinesByKind) {
   EXPECT_EQ(tbBlockSizeLine(path, 16384), "*** TB/kqk.nbw.emd: Unsupported block size 16384");
   EXPECT_EQ(tbDecoderAllocLine(tbcode::kAllocMemory),
             "*** Cannot allocate decode block: error code 211973");
+}
+
+TEST(TbCompressedNames, FormsTriedAfterThePlainName) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(tbCompressedNames("TB/kqk.nbw", false, 1),
+            (Names{"TB/kqk.nbw.emd", "TB/kqk_nbw.emd", "TB/kqk_nbw_emd", "TB/kqknbw.emd"}));
+  EXPECT_EQ(tbCompressedNames("kqk.nbb", false, 145),
+            (Names{"kqk.nbb.emd", "kqk_nbb.emd", "kqk_nbb_emd", "kqknbb.emd"}));
+  EXPECT_EQ(tbCompressedNames("/tb/kqqqkq.nbw", false, 146),
+            (Names{"/tb/kqqqkq.nbw.emd", "/tb/kqqqkq_nbw.emd", "/tb/kqqqkq_nbw_emd"}));
+  EXPECT_EQ(tbCompressedNames("TB/kbnkbp.3.nbw", true, 300), (Names{"TB/kbnkbp.3.nbw.emd"}));
 }
 
 }  // namespace
