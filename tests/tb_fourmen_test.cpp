@@ -166,6 +166,44 @@ TEST_F(TbFourMenTest, EnPassantPositionsHaveEntriesOfTheirOwn) {
   }
 }
 
+// Positions the index functions are not defined for never reach them.
+TEST_F(TbFourMenTest, PositionsOutsideTheDomainComputeNoIndex) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Piece, Square>> men;
+    ColorType side;
+  };
+  const Case cases[] = {
+      {"checked by the queen",
+       {{WhiteKing, A1}, {WhiteQueen, D2}, {BlackKing, D5}, {BlackRook, D1}},
+       White},
+      {"kings side by side",
+       {{WhiteKing, A1}, {WhiteQueen, H1}, {BlackKing, B2}, {BlackRook, D1}},
+       White},
+      {"checked by the rook",
+       {{WhiteKing, A1}, {WhiteRook, D2}, {BlackKing, D5}, {BlackQueen, D1}},
+       White},
+      {"checked by a pawn",
+       {{WhiteKing, A1}, {WhitePawn, D2}, {BlackKing, C3}, {BlackRook, G2}},
+       White},
+      {"a pawn on the last rank",
+       {{WhiteKing, A1}, {WhitePawn, D8}, {BlackKing, H3}, {BlackPawn, G6}},
+       White},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    setPosition(board, c.men, c.side);
+    tb::TbLocation at;
+    EXPECT_EQ(tb::locate(board, tb::tbCountTree, true, at), tb::TbLocateResult::OutsideDomain)
+        << c.what;
+  }
+  // A capture en passant recorded without the squares of a double step.
+  Board board = position("8/3K4/8/3pP3/8/8/8/6k1 w - - 0 1");
+  board.state.epSquare = D5;
+  tb::TbLocation at;
+  EXPECT_EQ(tb::locate(board, tb::tbCountTree, true, at), tb::TbLocateResult::OutsideDomain);
+}
+
 struct PlayOut {
   int plies = 0;
   int worse = 0;  // moves whose value is below the best the position offers
