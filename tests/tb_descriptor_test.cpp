@@ -123,6 +123,14 @@ TEST(TbDescriptorTest, ThreeMenTablesHaveTheirFunctionsAndSizes) {
   }
 }
 
+TEST(TbDescriptorTest, FourMenTablesHaveTheirFunctions) {
+  for (int j = 6; j <= 35; ++j) {
+    EXPECT_NE(PfnIndCalcFun(j, 0), nullptr) << j;
+    EXPECT_NE(PfnIndCalcFun(j, 1), nullptr) << j;
+    EXPECT_EQ(tbDescriptors[j].flags & (kTb16Bit | kTbSplit), 0) << j;
+  }
+}
+
 TEST(TbDescriptorTest, MenCountsByNumber) {
   const int cases[][2] = {{1, 3}, {5, 3}, {6, 4}, {35, 4}, {36, 5}, {145, 5}, {146, 6}, {440, 6}};
   for (const auto& c : cases) EXPECT_EQ(tbMenOfTable(c[0]), c[1]) << c[0];

@@ -172,9 +172,9 @@ TEST(TbLocateTest, ListsSidesAndEnPassantSquares) {
       {"8/8/8/3k4/8/8/8/4K2R b - - 0 1", tb::TbLocateResult::Found, 4, 1, 127},
       {"8/8/8/3k4/8/8/7r/4K3 w - - 0 1", tb::TbLocateResult::Found, 4, 1, 127},
       {"8/8/8/3k4/8/8/7r/4K3 b - - 0 1", tb::TbLocateResult::Found, 4, 0, 127},
-      {"8/2q5/8/3k4/8/8/8/4K2R b - - 0 1", tb::TbLocateResult::NoIndexFunction, 19, 0, 127},
-      {"8/8/8/3k4/3pP3/8/8/4K3 b - e3 0 1", tb::TbLocateResult::NoIndexFunction, 6, 0, 20},
-      {"8/8/8/3pP3/8/8/8/K5k1 w - d6 0 1", tb::TbLocateResult::NoIndexFunction, 6, 1, 43},
+      {"8/2q5/8/3k4/8/8/8/4K2R b - - 0 1", tb::TbLocateResult::Found, 19, 0, 127},
+      {"8/8/8/3k4/3pP3/8/8/4K3 b - e3 0 1", tb::TbLocateResult::Found, 6, 0, 20},
+      {"8/8/8/3pP3/8/8/8/K5k1 w - d6 0 1", tb::TbLocateResult::Found, 6, 1, 43},
   };
   for (const Case& c : cases) {
     Board board = position(c.fen);

@@ -1,2 +1,3 @@
-# The table generator is the tests' own solver.
-target_sources(tovrel-tbgen PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/tbsolver.cpp)
+# The table generator is the tests' own solvers.
+target_sources(tovrel-tbgen PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/tbsolver.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/support/tbsolver4.cpp)

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "board/movegen.h"
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbenum.h"
 #include "tablebases/tblocate.h"
@@ -15,51 +14,10 @@ namespace tbtest {
 namespace {
 
 constexpr int kUnknown = INT_MIN;
-constexpr int kIllegal = 32767;
-constexpr int kMatedNow = -32766;
 // Tables in the order they are solved: a pawn's promotions need the others.
 constexpr int kSolveOrder[] = {5, 4, 3, 2, 1};
 
-int winIn(int n) { return kIllegal - n; }
-int lossIn(int n) { return kMatedNow + n; }
 bool isWin(int v) { return v > 0 && v != kUnknown; }
-int movesOf(int v) { return v > 0 ? kIllegal - v : v - kMatedNow; }
-
-// The value for the side to move of a move leading to a position of value v
-// for the other side.
-int backedUp(int v) {
-  if (v == 0) return 0;
-  return v < 0 ? winIn(movesOf(v) + 1) : lossIn(movesOf(v));
-}
-
-const tb::TbCountTree& everyTable() {
-  static const std::unique_ptr<tb::TbCountTree> tree = [] {
-    auto t = std::make_unique<tb::TbCountTree>();
-    t->build();
-    for (int j = 1; j <= tb::kTbTables; ++j) t->registerTable(tb::tbDescriptors[j]);
-    return t;
-  }();
-  return *tree;
-}
-
-// Calls visit() with the board after each legal move.
-template <typename Visit>
-void forEachLegalMove(Board& board, Visit visit) {
-  Move moves[MaxMoves];
-  Move_Generator generator(board, nullptr, 0, NullMove);
-  const int count = generator.GenerateAllMoves(moves, 0);
-  const ColorType mover = board.Side();
-  for (int i = 0; i < count; ++i) {
-    const BoardState saved = board.state;
-    board.DoMove(moves[i]);
-    if (!board.any_attacks(board.KingPos(mover), board.Side())) visit(board);
-    board.UndoMove(moves[i], saved);
-  }
-}
-
-int men(const Board& board) {
-  return board.getMaterial(White).men() + board.getMaterial(Black).men();
-}
 
 // One table's positions, White holding the man, numbered through locate.
 struct Placement {
@@ -73,28 +31,6 @@ void setPlacement(Board& board, int table, const Placement& p) {
                {MakePiece(PieceType(table), White), p.man},
                {BlackKing, p.blackKing}},
               p.side);
-}
-
-// The four FEN fields of a position without castling or en-passant square.
-std::string fenOf(const Board& board) {
-  std::string fen;
-  for (int row = 0; row < 8; ++row) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const Piece piece = board[row * 8 + file];
-      if (piece == EmptyPiece) {
-        ++empty;
-        continue;
-      }
-      if (empty > 0) fen += char('0' + empty);
-      empty = 0;
-      const char letter = " pnbrqk"[TypeOfPiece(piece)];
-      fen += PieceColor(piece) == White ? char(letter - 'a' + 'A') : letter;
-    }
-    if (empty > 0) fen += char('0' + empty);
-    if (row < 7) fen += '/';
-  }
-  return fen + (board.Side() == White ? " w - -" : " b - -");
 }
 
 template <typename Visit>
@@ -235,20 +171,13 @@ class Solver {
       --out.unreached[sides_[n]];
       if (v != 0) out.longestMate = std::max(out.longestMate, movesOf(v));
       if (sides_[n] == 0 && v > 0 && movesOf(v) > longestWin) {
-        longestWin = movesOf(v);
+        longestWin = out.longestWin = movesOf(v);
         Board board;
         setPlacement(board, table_, placements_[n]);
         out.longestWinFen = fenOf(board);
       }
     }
     return out;
-  }
-
-  static int8_t byteOfValue(int v) {
-    if (v == 0) return 0;
-    const int n = movesOf(v);
-    if (v > 0) return int8_t(n == 127 ? -128 : 127 - n);
-    return int8_t(n == 126 ? -127 : n - 126);
   }
 
   const int table_;
@@ -264,6 +193,53 @@ class Solver {
 };
 
 }  // namespace
+
+int backedUp(int v) {
+  if (v == 0) return 0;
+  return v < 0 ? winIn(movesOf(v) + 1) : lossIn(movesOf(v));
+}
+
+const tb::TbCountTree& everyTable() {
+  static const std::unique_ptr<tb::TbCountTree> tree = [] {
+    auto t = std::make_unique<tb::TbCountTree>();
+    t->build();
+    for (int j = 1; j <= tb::kTbTables; ++j) t->registerTable(tb::tbDescriptors[j]);
+    return t;
+  }();
+  return *tree;
+}
+
+int men(const Board& board) {
+  return board.getMaterial(White).men() + board.getMaterial(Black).men();
+}
+
+std::string fenOf(const Board& board) {
+  std::string fen;
+  for (int row = 0; row < 8; ++row) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const Piece piece = board[row * 8 + file];
+      if (piece == EmptyPiece) {
+        ++empty;
+        continue;
+      }
+      if (empty > 0) fen += char('0' + empty);
+      empty = 0;
+      const char letter = " pnbrqk"[TypeOfPiece(piece)];
+      fen += PieceColor(piece) == White ? char(letter - 'a' + 'A') : letter;
+    }
+    if (empty > 0) fen += char('0' + empty);
+    if (row < 7) fen += '/';
+  }
+  return fen + (board.Side() == White ? " w - -" : " b - -");
+}
+
+int8_t byteOfValue(int v) {
+  if (v == 0) return 0;
+  const int n = movesOf(v);
+  if (v > 0) return int8_t(n == 127 ? -128 : 127 - n);
+  return int8_t(n == 126 ? -127 : n - 126);
+}
 
 void setPosition(Board& board, const std::vector<std::pair<Piece, Square>>& men, ColorType side) {
   for (Square sq = 0; sq < 64; ++sq) board.setContents(EmptyPiece, sq);
@@ -299,7 +275,8 @@ const std::vector<SolvedTable>& threeMenTables() {
 bool writeTables(const std::vector<SolvedTable>& tables, const std::string& directory,
                  std::string& error) {
   for (const SolvedTable& t : tables) {
-    for (int side = 0; side < 2; ++side) {
+    // A symmetric table has only the file of its first-named side.
+    for (int side = 0; side < (tb::tbDescriptors[t.table].symmetric() ? 1 : 2); ++side) {
       const std::string path =
           directory + "/" + tb::tbDescriptors[t.table].name + (side == 0 ? ".nbw" : ".nbb");
       std::FILE* file = std::fopen(path.c_str(), "wb");

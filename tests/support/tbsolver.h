@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/movegen.h"
+#include "tablebases/tbcounttree.h"
 
 namespace tbtest {
 
@@ -22,7 +24,44 @@ struct SolvedTable {
   uint64_t unreached[2] = {0, 0};  // entries left at 127
   int longestMate = 0;             // moves, over both sides
   std::string longestWinFen;       // a position of the longest win, the man's side to move
+  int longestWin = 0;              // its moves
 };
+
+// The tablebase value scale: 0 a draw, 32767 - n a win in n moves, -32766 + n
+// a loss in n moves, 32767 illegal.
+inline constexpr int kIllegal = 32767;
+inline constexpr int kMatedNow = -32766;
+inline int winIn(int n) { return kIllegal - n; }
+inline int lossIn(int n) { return kMatedNow + n; }
+inline int movesOf(int v) { return v > 0 ? kIllegal - v : v - kMatedNow; }
+// The value for the side to move of a move leading to a position of value v
+// for the other side.
+int backedUp(int v);
+int8_t byteOfValue(int v);
+
+// A count tree holding every table, for numbering positions through locate.
+const tb::TbCountTree& everyTable();
+
+// Calls visit() with the board after each legal move.
+template <typename Visit>
+void forEachLegalMove(Board& board, Visit visit) {
+  Move moves[MaxMoves];
+  Move_Generator generator(board, nullptr, 0, NullMove);
+  const int count = generator.GenerateAllMoves(moves, 0);
+  const ColorType mover = board.Side();
+  for (int i = 0; i < count; ++i) {
+    const BoardState saved = board.state;
+    board.DoMove(moves[i]);
+    if (!board.any_attacks(board.KingPos(mover), board.Side())) visit(board);
+    board.UndoMove(moves[i], saved);
+  }
+}
+
+// Men on the board, kings included.
+int men(const Board& board);
+
+// The four FEN fields of a position without castling or en-passant square.
+std::string fenOf(const Board& board);
 
 // The five tables, each solved once per process (later calls return the same
 // tables). Needs Bitmap::init and Bearing::init to have run.
@@ -33,8 +72,7 @@ const std::vector<SolvedTable>& threeMenTables();
 bool writeTables(const std::vector<SolvedTable>& tables, const std::string& directory,
                  std::string& error);
 
-// The tablebase value of an entry byte: 0 a draw, 32767 - n a win in n moves,
-// -32766 + n a loss in n moves, 32767 illegal.
+// The tablebase value of an entry byte.
 int valueOfByte(int8_t b);
 
 // The solved value of a position of these tables (White holding the man or
