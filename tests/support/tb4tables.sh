@@ -3,9 +3,15 @@
 # folder into BUILD/tb4-tables (again when the generator is newer than them),
 # with the generator's report in tables.txt; prints the folder. Test processes
 # that run at once wait for the first one's tables.
+# TOVREL_TB4_TABLES names a folder of tables made before (the sanitizer
+# builds use the ones of the release build, which solves them many times faster).
 #   tb4tables.sh BUILD_DIR
 set -eu
 build=$1
+if [ -n "${TOVREL_TB4_TABLES:-}" ] && [ -f "$TOVREL_TB4_TABLES/done" ]; then
+  echo "$TOVREL_TB4_TABLES"
+  exit 0
+fi
 dir="$(cd "$build" && pwd)/tb4-tables"
 tbgen="$build/tovrel-tbgen"
 [ -x "$tbgen" ] || { echo "tb4tables: $tbgen not built" >&2; exit 1; }
