@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "board/notation.h"
@@ -267,6 +268,30 @@ TEST(PositionBook, AnEngineRecreatingTheFileLeavesAnotherOneWorking) {
   first.book->add(learned(key + 1, 20, NullMove));
   EXPECT_EQ(second.book->lookup(board, key, info), 0);
   EXPECT_EQ(read_all(path), empty_table());
+}
+
+TEST(PositionBook, SearchThreadsLookUpAtOnce) {
+  TempFolder folder;
+  Opened opened(folder.file("position.bin"));
+  const Board board = after_moves("e4 c5");
+  const Move move = Notation::Value(board, White, "Nf3");
+  opened.book->add(learned(board.HashCode(0), 15, move));
+  std::vector<std::thread> threads;
+  std::vector<int> found(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const Board own(board);
+      for (int i = 0; i < 200; ++i) {
+        Position_Info info;
+        if (opened.book->lookup(own, own.HashCode(0), info) == 1 &&
+            MovesEqual(info.best_move(own), move)) {
+          ++found[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(found, std::vector<int>(4, 200));
 }
 
 }  // namespace
