@@ -30,6 +30,13 @@ class Book {
   // them, with their weights; 0 when the book is not open.
   int book_moves(const Board& board, Move* moves, int* weights, int limit,
                  const BookSettings& settings);
+  // The number of the position's entries with a non-zero weight.
+  int book_move_count(uint64_t key, const BookSettings& settings) {
+    return reader_.book_move_count(key, settings);
+  }
+  // Learning's write-backs of a record's entry (the reader's update).
+  bool update(const Book_Info& info) { return reader_.update(info); }
+  bool update(const Book_Info& info, float factor) { return reader_.update(info, factor); }
   // Replaces the draw's random source (tests); it must give 0 to 32767.
   void set_random_source(RandomSource random) { random_ = std::move(random); }
   // The draw the book starts with: 0 to 32767, seeded with the time of day.

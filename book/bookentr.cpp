@@ -9,6 +9,7 @@ constexpr int kFrequency256Shift = 8;
 constexpr uint8_t kResultBits = 0x7F;
 constexpr uint8_t kResultSign = 0x40;
 constexpr int kResultRange = 128;
+constexpr int kResultLimit = 63;
 
 }  // namespace
 
@@ -37,4 +38,11 @@ unsigned Book_Entry::get_frequency() const {
 int Book_Entry::get_learned_result() const {
   const int value = learnedResult & kResultBits;
   return (value & kResultSign) ? value - kResultRange : value;
+}
+
+void Book_Entry::update_learned_result(int delta) {
+  const int value = get_learned_result() + delta;
+  if (value < -kResultLimit || value > kResultLimit) return;
+  const int bits = value < 0 ? value + kResultRange : value;
+  learnedResult = static_cast<uint8_t>((learnedResult & ~kResultBits) | bits);
 }

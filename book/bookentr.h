@@ -28,4 +28,7 @@ struct Book_Entry {
   unsigned get_frequency() const;
   // The 7-bit two's complement value of the learned-result byte.
   int get_learned_result() const;
+  // Adds delta to the learned result when the sum stays within -63 to 63;
+  // bit 7 of the byte keeps its value.
+  void update_learned_result(int delta);
 };

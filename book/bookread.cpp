@@ -40,12 +40,22 @@ uint64_t read_u64(const uint8_t* p) {
   return uint64_t{read_u32(p)} | (uint64_t{read_u32(p + 4)} << 32);
 }
 
+void write_u32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 float read_float(const uint8_t* p) {
   const uint32_t bits = read_u32(p);
   float value;
   static_assert(sizeof value == sizeof bits);
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+void write_float(uint8_t* p, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  write_u32(p, bits);
 }
 
 std::string base_name(const std::string& path) {
@@ -364,3 +374,31 @@ int Book_Reader::book_move_count(uint64_t key, const BookSettings& settings) {
   });
   return weighted;
 }
+
+uint8_t* Book_Reader::entry_bytes(const Book_Info& info) {
+  const Book_Location& location = info.get_location();
+  Book_Info stored;
+  if (!open_ || !fetch_page(location.page) || !get_entry(location, stored) ||
+      stored.hash_code() != info.hash_code()) {
+    return nullptr;
+  }
+  return static_cast<uint8_t*>(view_) + entries_offset() +
+         uint64_t{fmt::EntrySize} * location.entry;
+}
+
+bool Book_Reader::update(const Book_Info& info) {
+  uint8_t* entry = entry_bytes(info);
+  if (entry == nullptr) return false;
+  entry[fmt::LearnedResultOffset] = info.learnedResult;
+  return sync();
+}
+
+bool Book_Reader::update(const Book_Info& info, float factor) {
+  uint8_t* entry = entry_bytes(info);
+  if (entry == nullptr) return false;
+  write_float(entry + fmt::LearnedScoreOffset,
+              read_float(entry + fmt::LearnedScoreOffset) + factor);
+  return sync();
+}
+
+bool Book_Reader::sync() { return view_ != nullptr && util_.sync(view_, viewSize_); }

@@ -69,6 +69,16 @@ class Book_Reader {
   // The number of entries of the position with a non-zero weight.
   int book_move_count(uint64_t key, const BookSettings& settings);
 
+  // Learning's write-backs into the entry at the record's location, flushed
+  // at once: the record's learned-result byte, or factor added to the
+  // learned score. False when nothing reached the file: the page cannot be
+  // mapped, the location holds no entry of the record's position, or the
+  // flush fails.
+  bool update(const Book_Info& info);
+  bool update(const Book_Info& info, float factor);
+  // Writes the current page to the file.
+  bool sync();
+
  private:
   // Calls use for every entry of the chain from head whose hash code is key.
   template <typename Use>
@@ -88,6 +98,9 @@ class Book_Reader {
   void reject_version();
   void unmap_page();
   uint64_t entries_offset() const;
+  // The bytes of the record's entry in the current page, made current; null
+  // when they are not the entry of the record's position.
+  uint8_t* entry_bytes(const Book_Info& info);
 
   BookUtil util_;
   BookUtil::FileHandle file_ = BookUtil::NoFile;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr uint32_t kFillBlock = 8192;
+constexpr mode_t kFileMode = 0644;
+// mkostemp fills in the six X.
+constexpr const char* kTemporarySuffix = ".XXXXXX";
 
 // Writes the whole buffer, resuming after short writes; false on an error.
 bool write_all(int fd, const char* data, uint32_t size) {
@@ -52,17 +56,32 @@ BookUtil::FileHandle BookUtil::openFile(const std::string& name) const {
   return fd < 0 ? NoFile : fd;
 }
 
-BookUtil::FileHandle BookUtil::createFile(const std::string& name, uint32_t size) const {
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+BookUtil::FileHandle BookUtil::createFile(const std::string& name, uint32_t size,
+                                          std::string_view start) const {
+  // Another engine in the same folder may have the old file mapped: a file
+  // truncated under its mapping kills that process at the next touch, so the
+  // new file is written aside and renamed over the old one.
+  std::string temporary = name + kTemporarySuffix;
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     show_error("create failed", name);
     return NoFile;
   }
-  const bool filled = fill_with_zeros(fd, size);
-  const int fillError = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!filled || !closed) {
-    if (!filled) errno = fillError;
+  const uint32_t head = static_cast<uint32_t>(std::min<size_t>(start.size(), size));
+  bool done = ::fchmod(fd, kFileMode) == 0 && write_all(fd, start.data(), head) &&
+              fill_with_zeros(fd, size - head);
+  int error = errno;
+  if (::close(fd) != 0 && done) {
+    done = false;
+    error = errno;
+  }
+  if (done && ::rename(temporary.c_str(), name.c_str()) != 0) {
+    done = false;
+    error = errno;
+  }
+  if (!done) {
+    ::unlink(temporary.c_str());
+    errno = error;
     show_error("create failed", name);
     return NoFile;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class BookUtil {
  public:
@@ -21,10 +22,13 @@ class BookUtil {
   // Opens an existing file for reading and writing; NoFile on failure, and
   // nothing is reported.
   FileHandle openFile(const std::string& name) const;
-  // Creates the file (or empties an existing one), fills it with size zero
-  // bytes and opens it with openFile. NoFile on failure, reported as
-  // "create failed" and the name; a failed write is a failure too.
-  FileHandle createFile(const std::string& name, uint32_t size) const;
+  // Creates the file, or replaces an existing one, with size bytes: those of
+  // start, then zeros; then opens it with openFile. The file is written
+  // under a temporary name and renamed into place, so a process that has the
+  // old file mapped keeps a whole file. NoFile on failure, reported as
+  // "create failed" and the name; a failed write is a failure too, and the
+  // old file is then left as it was.
+  FileHandle createFile(const std::string& name, uint32_t size, std::string_view start = {}) const;
   // A mapping of the whole file; NoMap on failure ("createMap failed:").
   MapHandle createMap(FileHandle file) const;
   // A shared, writable view of size bytes at offset; null on failure ("map

@@ -7,7 +7,7 @@ set(TOVREL_USES_platform)
 set(TOVREL_USES_board)
 set(TOVREL_USES_eval PUBLIC board PRIVATE platform)
 set(TOVREL_USES_tablebases PUBLIC board PRIVATE platform)
-set(TOVREL_USES_book PUBLIC board PRIVATE platform)
+set(TOVREL_USES_book PUBLIC board PRIVATE eval platform)
 set(TOVREL_USES_search PUBLIC board PRIVATE eval platform tablebases)
 set(TOVREL_USES_frontend PUBLIC board book platform search PRIVATE eval tablebases)
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "book/book.h"
-#include "book/booksettings.h"
 #include "frontend/globals.h"
 #include "frontend/options.h"
 #include "frontend/position.h"
@@ -13,12 +12,12 @@ namespace {
 
 bool book_in_use() { return options.book.book_enabled && theBook != nullptr; }
 
+}  // namespace
+
 BookSettings book_settings() {
   return BookSettings(options.book.selectivity, options.book.random,
                       options.learning.result_learning, options.learning.score_learning);
 }
-
-}  // namespace
 
 Move find_book_move(const Board& board, Book_Info& info) {
   info.clear();

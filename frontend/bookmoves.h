@@ -11,10 +11,13 @@
 #include "board/board.h"
 #include "board/chess.h"
 #include "book/bookinfo.h"
+#include "book/booksettings.h"
 
 // Book moves a list holds at most.
 inline constexpr int kBookListSize = 20;
 
+// The book options of the option record, as the book reads them.
+BookSettings book_settings();
 // The book move of the position, or NullMove when the book is off, was not
 // made or has none; info is cleared and filled only for a book move.
 Move find_book_move(const Board& board, Book_Info& info);

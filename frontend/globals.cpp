@@ -3,8 +3,10 @@
 #include "board/bearing.h"
 #include "board/bitmap.h"
 #include "book/book.h"
+#include "book/posnbook.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
+#include "frontend/learning.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
@@ -100,6 +102,8 @@ void cleanup_globals() {
   // The book goes before the position book.
   delete theBook;
   theBook = nullptr;
+  delete thePositionBook;
+  thePositionBook = nullptr;
   delete ponderBoard;
   ponderBoard = nullptr;
   delete gameMoves;
@@ -116,6 +120,7 @@ void delayed_init() {
     tablebaseMen = initTB(options.search.tablebase_location.c_str(), options.search.tb_cache_size);
   }
   if (options.book.book_enabled) theBook = new Book();
+  thePositionBook = make_position_book();
 }
 
 void run_delayed_init() {

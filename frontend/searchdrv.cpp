@@ -16,6 +16,7 @@
 #include "frontend/chessio.h"
 #include "frontend/eco.h"
 #include "frontend/globals.h"
+#include "frontend/learning.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
@@ -269,8 +270,10 @@ void send_move(Board& board, Move move, const Statistics& stats) {
     debug_line("warning : move is null");
     if (uciMode) console::writeLine("bestmove 0000");
   } else {
+    const int repetitions = board.rep_count();
     lastMoveImage = san_image(board, move);
     theLog->add_move(board, move, lastMoveImage, &lastStats, &bookInfo, true);
+    learn_from_move(board, repetitions);
     const std::string text = move_image(board, move, uciMode);
     const BoardState state = board.state;
     board.DoMove(move);
@@ -317,8 +320,10 @@ std::string game_pgn_text() {
 void save_game() {
   if (uciMode) return;
   trace("in save_game");
-  if (gameMoves->num_moves() > 0 && options.store_games && !gamePath.empty()) {
-    append_to_file(gamePath, game_pgn_text());
+  if (gameMoves->num_moves() > 0 && options.store_games) {
+    // Learning from the result does not depend on the games file.
+    if (options.learning.result_learning) learn_from_result();
+    if (!gamePath.empty()) append_to_file(gamePath, game_pgn_text());
   }
   trace("out of save_game");
 }

@@ -76,6 +76,8 @@ class Hash_Entry {
  public:
   Hash_Entry() = default;
   Hash_Entry(uint64_t key, int depth, int age, int type, int inCheck, int value, int pv, Move best);
+  // A record with exactly these bytes (the position book's learned records).
+  Hash_Entry(const Position_Info& info, uint64_t key) : info_(info), key_(key) {}
 
   const Position_Info& info() const { return info_; }
   Position_Info& info() { return info_; }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,11 +76,85 @@ TEST(BookUtil, AFailedCreationIsReportedWithThePath) {
   EXPECT_EQ(GetCapturedStderr(), "create failed" + path + " No such file or directory\n");
 }
 
-TEST(BookUtil, AFailedWriteIsAFailedCreation) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A file-size limit makes the writes past it fail (EFBIG instead of a signal).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
+};
+
+std::vector<std::string> folder_names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(BookUtil, AFailedWriteIsAFailedCreationAndKeepsTheOldFile) {
+  TempFolder folder;
+  const std::string path = folder.file("new.bin");
+  write_file(path, std::vector<uint8_t>(100, 0xAB));
   CaptureStderr();
-  EXPECT_EQ(BookUtil().createFile("/dev/full", 9000), BookUtil::NoFile);
-  EXPECT_EQ(GetCapturedStderr(), "create failed/dev/full No space left on device\n");
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(BookUtil().createFile(path, 9000), BookUtil::NoFile);
+  }
+  EXPECT_EQ(GetCapturedStderr(), "create failed" + path + " File too large\n");
+  EXPECT_EQ(read_all(path), std::vector<uint8_t>(100, 0xAB));
+  EXPECT_EQ(folder_names(folder.file("")), std::vector<std::string>{"new.bin"});
+}
+
+TEST(BookUtil, CreatedFilesBeginWithTheGivenBytes) {
+  TempFolder folder;
+  const std::string path = folder.file("new.bin");
+  const BookUtil util;
+  const BookUtil::FileHandle file = util.createFile(path, 100, std::string_view("\x0a\x01", 2));
+  ASSERT_NE(file, BookUtil::NoFile);
+  util.closeFile(file);
+  std::vector<uint8_t> expected(100, 0);
+  expected[0] = 10;
+  expected[1] = 1;
+  EXPECT_EQ(read_all(path), expected);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+}
+
+TEST(BookUtil, ARecreatedFileLeavesTheOldMappingWhole) {
+  // Another engine may have the old file mapped: it must be able to go on
+  // touching every byte of it.
+  TempFolder folder;
+  const std::string path = folder.file("shared.bin");
+  const BookUtil util;
+  const BookUtil::FileHandle old = util.createFile(path, 8192, "\x07");
+  const BookUtil::MapHandle mapping = util.createMap(old);
+  auto* view = static_cast<uint8_t*>(util.map(mapping, 0, 8192));
+  ASSERT_NE(view, nullptr);
+  const BookUtil::FileHandle fresh = util.createFile(path, 100);
+  ASSERT_NE(fresh, BookUtil::NoFile);
+  EXPECT_EQ(view[0], 7);
+  EXPECT_EQ(view[8191], 0);
+  view[8191] = 1;
+  EXPECT_EQ(read_all(path), std::vector<uint8_t>(100, 0));
+  EXPECT_EQ(folder_names(folder.file("")), std::vector<std::string>{"shared.bin"});
+  util.unmap(view, 8192);
+  util.closeMap(mapping);
+  util.closeFile(old);
+  util.closeFile(fresh);
 }
 
 TEST(BookUtil, MappingWithoutAFileIsReported) {

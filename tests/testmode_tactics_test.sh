@@ -7,11 +7,15 @@
 # file, and "-N" searches.
 #
 #   bash testmode_tactics_test.sh ENGINE BUILD_DIR
-engine="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 suite="$here/data/tactics.epd"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# A private copy of the engine: the test's delayed start writes the game log
+# and the position-learning file beside it.
+cp "$1" "$work/tovrel"
+for f in "$2"/kpk-*.bit; do [[ -e "$f" ]] && cp "$f" "$work/"; done
+engine="$work/tovrel"
 
 # No "quit" after the command: read during the first search it would stop
 # that search. The engine ends at the end of its input.
