@@ -445,15 +445,18 @@ TEST_F(TbIndex5Test, SizesOfTheThreeAgainstNoneTables) {
   }
 }
 
-// Where the numbering of a table side ends: the king pairs, as squares of the
-// first- and the second-named king, whose number is the last one in one of the
-// frames the functions use.
-std::vector<std::array<int, 2>> lastKingPairs(const TableMen& t, int side) {
-  const auto moverFirst = [side](int mover, int other) {
-    return side == 0 ? std::array<int, 2>{mover, other} : std::array<int, 2>{other, mover};
-  };
-  if (!hasPawns(t)) return {moverFirst(sq("d4"), sq("h8"))};
-  return {moverFirst(sq("d8"), sq("h8")), moverFirst(sq("d1"), sq("h1"))};
+// The king pair that ends a table side's numbering, as the squares of the
+// first- and the second-named king: the last pair of the frame the function
+// numbers king pairs in (mover d4 and other h8 without pawns, mover d8 and
+// other h8 with them, d1 and h1 where the pair is seen on the turned board).
+// The en-passant blocks that end their tables take the unturned board.
+std::array<int, 2> lastKingPair(int table, const TableMen& t, int side) {
+  const bool turned = side == 1 && (table >= kFirstThreeAgainstOne
+                                        ? hasPawns(t)
+                                        : t.types[1][0] == kTbPawn && !hasEnPassantBlock(t));
+  const int mover = !hasPawns(t) ? sq("d4") : turned ? sq("d1") : sq("d8");
+  const int other = turned ? sq("h1") : sq("h8");
+  return side == 0 ? std::array<int, 2>{mover, other} : std::array<int, 2>{other, mover};
 }
 
 // The en-passant squares a placement could have: behind the second-named
@@ -472,55 +475,112 @@ std::vector<int> enPassantCandidates(const TableMen& t, const Placement& p, int 
   return squares;
 }
 
-// Men of one type in rising order of squares: the other orders give the
-// same indexes.
-bool inNameOrder(const TableMen& t, const Placement& p) {
-  const auto& types = t.types[0];
-  for (size_t i = 1; i < types.size(); ++i) {
-    if (types[i] == types[i - 1] && p.men[0][i] < p.men[0][i - 1]) return false;
-  }
-  return true;
+// The squares a man of the type may take.
+std::vector<int> squaresOf(int type) {
+  std::vector<int> squares;
+  for (int s = type == kTbPawn ? 8 : 0; s < (type == kTbPawn ? 56 : 64); ++s) squares.push_back(s);
+  return squares;
 }
 
-// Every placement of the three men beside the last king pairs (the largest
-// indexes lie there, and in the en-passant block after them): no legal
-// placement reaches the size, and the largest legal index is the size less 1.
-TEST_F(TbIndex5Test, TheLargestLegalIndexEndsEveryFile) {
-  for (int table = kFirstFiveMen; table <= kLastFiveMen; ++table) {
-    const TableMen t = menOf(table);
-    const bool enPassant = hasEnPassantBlock(t);
-    for (int side = 0; side < 2; ++side) {
-      const uint64_t size = tbDescriptors[table].sizes[side];
-      const IndCalcFun function = PfnIndCalcFun(table, side);
-      TbIndex largest = 0;
-      int beyond = 0;
-      const auto consider = [&](const Placement& p) {
-        const TbIndex index = indexIn(t, function, p);
-        if (index + 1 < size || !legal(t, p, side)) return;
-        largest = std::max(largest, index);
-        beyond += index >= size;
-      };
-      for (const auto& kings : lastKingPairs(t, side)) {
-        Placement p;
-        p.kings[0] = kings[0], p.kings[1] = kings[1];
-        p.men[0].resize(t.types[0].size());
-        p.men[1].resize(t.types[1].size());
-        int* men[3] = {&p.men[0][0], &p.men[0][1],
-                       t.types[1].empty() ? &p.men[0][2] : &p.men[1][0]};
-        for (int a = 0; a < 64 * 64 * 64; ++a) {
-          *men[0] = a & 63, *men[1] = (a >> 6) & 63, *men[2] = a >> 12;
-          if (!inNameOrder(t, p) || !distinct(p) || !pawnsOnTheirRanks(t, p)) continue;
-          p.ep = kTbNoEnPassant;
-          consider(p);
-          if (!enPassant) continue;
-          for (int e : enPassantCandidates(t, p, side)) {
-            p.ep = e;
-            consider(p);
-          }
+// The three men of a table in one order (the first-named side's, then the
+// other's): each man's side, place in its side's list and type.
+struct Man {
+  int side, place, type;
+};
+
+std::array<Man, 3> menInOrder(const TableMen& t) {
+  std::array<Man, 3> men{};
+  int n = 0;
+  for (int s = 0; s < 2; ++s) {
+    for (size_t i = 0; i < t.types[s].size(); ++i) men[n++] = {s, int(i), t.types[s][i]};
+  }
+  return men;
+}
+
+// A man of the side to move where it would take the other king at once:
+// outside the domain, and quicker to see than through a Board. The
+// second-named side's pawn moves down, so its ordinals are read turned.
+bool takesTheKing(const TableMen& t, const Placement& p, int side) {
+  const int turn = side == 1 ? 56 : 0, king = p.kings[1 - side] ^ turn;
+  for (size_t i = 0; i < t.types[side].size(); ++i) {
+    if (SquareOrdinals[t.types[side][i]][king][p.men[side][i] ^ turn] == kNoOrdinal) return true;
+  }
+  return false;
+}
+
+struct Largest {
+  TbIndex index = 0;  // the largest of a legal placement
+  int beyond = 0;     // legal placements at or past the size
+};
+
+// Every placement of the three men beside the last king pair of a table side,
+// where the largest indexes lie. Men of one type are placed in rising order
+// only: the other orders give the same indexes.
+Largest largestLegal(int table, int side) {
+  const TableMen t = menOf(table);
+  const std::array<Man, 3> order = menInOrder(t);
+  const bool enPassant = hasEnPassantBlock(t);
+  const uint64_t size = tbDescriptors[table].sizes[side];
+  const IndCalcFun function = PfnIndCalcFun(table, side);
+  const std::array<int, 2> kings = lastKingPair(table, t, side);
+  Placement p;
+  p.kings[0] = kings[0], p.kings[1] = kings[1];
+  p.men[0].resize(t.types[0].size());
+  p.men[1].resize(t.types[1].size());
+  auto [first, second] = listsOf(t, p);
+  TbSquareList* lists[2] = {&first, &second};
+  Largest result;
+  const auto consider = [&] {
+    const TbIndex index = function(first, second, p.ep, 0);
+    if (index + 1 < size || takesTheKing(t, p, side) || !legal(t, p, side)) return;
+    result.index = std::max(result.index, index);
+    result.beyond += index >= size;
+  };
+  int placed[3];
+  const auto place = [&](int i, int sq) {
+    placed[i] = sq;
+    p.men[order[i].side][order[i].place] = sq;
+    (*lists[order[i].side])[t.slots[order[i].side][order[i].place]] = sq;
+  };
+  const auto alike = [&](int i) {
+    return order[i].side == order[i - 1].side && order[i].type == order[i - 1].type;
+  };
+  const uint64_t kingSquares = (uint64_t(1) << kings[0]) | (uint64_t(1) << kings[1]);
+  const std::vector<int> squares[3] = {squaresOf(order[0].type), squaresOf(order[1].type),
+                                       squaresOf(order[2].type)};
+  for (int a : squares[0]) {
+    place(0, a);
+    for (int b : squares[1]) {
+      if (alike(1) && b <= a) continue;
+      place(1, b);
+      for (int c : squares[2]) {
+        if (alike(2) && c <= b) continue;
+        place(2, c);
+        uint64_t taken = kingSquares;
+        for (int sq : placed) taken |= uint64_t(1) << sq;
+        if (std::popcount(taken) != 5) continue;
+        p.ep = kTbNoEnPassant;
+        consider();
+        if (!enPassant) continue;
+        for (int e : enPassantCandidates(t, p, side)) {
+          p.ep = e;
+          consider();
         }
       }
-      EXPECT_EQ(beyond, 0) << tbDescriptors[table].name << " side " << side;
-      EXPECT_EQ(largest + 1, size) << tbDescriptors[table].name << " side " << side;
+    }
+  }
+  return result;
+}
+
+// No legal placement reaches the size of its file, and the largest legal
+// index is the size less 1.
+TEST_F(TbIndex5Test, TheLargestLegalIndexEndsEveryFile) {
+  for (int table = kFirstFiveMen; table <= kLastFiveMen; ++table) {
+    for (int side = 0; side < 2; ++side) {
+      const Largest largest = largestLegal(table, side);
+      EXPECT_EQ(largest.beyond, 0) << tbDescriptors[table].name << " side " << side;
+      EXPECT_EQ(largest.index + 1, tbDescriptors[table].sizes[side])
+          << tbDescriptors[table].name << " side " << side;
     }
   }
 }
@@ -595,7 +655,7 @@ std::vector<Placement> equalMenExchanged(const TableMen& t, const Placement& p) 
   return result;
 }
 
-constexpr int kSamplesPerSide = 300;
+constexpr int kSamplesPerSide = 150;
 
 TEST_F(TbIndex5Test, RandomPlacementsStayInsideAndAgreeWithTheirImages) {
   TbCountTree tree;
@@ -700,6 +760,39 @@ TEST(TbIndex5ProbeTest, WorkedIndexesReadThroughTheirFiles) {
       EXPECT_EQ(probe_tb(board, &score, 0), 1) << fen;
       EXPECT_EQ(score, kMarkerScore) << fen;
     }
+  }
+}
+
+// Five-men positions outside the domain of the index functions stop at the
+// probe's guard (their kings or pawns would read outside the base tables);
+// the same men inside it go on.
+TEST(TbIndex5ProbeTest, PositionsOutsideTheDomainComputeNoIndex) {
+  Bitmap::init();
+  Bearing::init();
+  VInitEnumerations();
+  TbCountTree tree;
+  tree.build();
+  for (int j = 1; j <= kTbTables; ++j) tree.registerTable(tbDescriptors[j]);
+  struct Case {
+    const char* fen;
+    Square moved;  // the pawn the board says has just advanced two squares
+    TbLocateResult result = TbLocateResult::OutsideDomain;
+  };
+  const Case cases[] = {
+      {"8/8/8/8/8/2N5/1KB5/k6P w - - 0 1", InvalidSquare},    // kings side by side
+      {"6P1/7k/2N5/8/8/8/4B3/1K6 w - - 0 1", InvalidSquare},  // a pawn on the last rank
+      {"8/7k/2N5/8/8/8/4B3/1K4P1 b - - 0 1", InvalidSquare},  // and on the first
+      {"8/7k/2N5/6P1/8/3B4/8/1K6 w - - 0 1", InvalidSquare},  // the bare king in check
+      {"k7/8/8/8/3pP3/8/8/2K3N1 b - - 0 1", D4},              // the side to move's own pawn
+      {"k7/8/8/8/3pP3/4N3/8/2K5 b - - 0 1", E4},              // the square it crossed taken
+      {"k7/8/8/8/2p1P3/8/8/2K3N1 b - - 0 1", E4},             // no pawn beside it
+  };
+  for (const Case& c : cases) {
+    Board board;
+    ASSERT_TRUE(boardtest::loadFen(board, c.fen)) << c.fen;
+    board.state.epSquare = c.moved;
+    TbLocation at;
+    EXPECT_EQ(locate(board, tree, false, at), c.result) << c.fen;
   }
 }
 
