@@ -97,17 +97,13 @@ std::pair<TbSquareList, TbSquareList> listsOf(const TableMen& t, const Placement
   return {lists[0], lists[1]};
 }
 
-TbIndex indexIn(const TableMen& t, IndCalcFun function, const Placement& p, int invert = 0) {
-  const auto [first, second] = listsOf(t, p);
-  return function(first, second, p.ep, invert);
-}
-
 TbIndex indexOf(int table, int side, const Placement& p, int invert = 0) {
-  return indexIn(menOf(table), PfnIndCalcFun(table, side), p, invert);
+  const auto [first, second] = listsOf(menOf(table), p);
+  return PfnIndCalcFun(table, side)(first, second, p.ep, invert);
 }
 
-// The placement on a Board: the first-named side White, unless colours says
-// otherwise, in which case every square is turned.
+// The placement on a Board with the side to move: the first-named side White,
+// or, exchanged, Black with every square turned.
 void setBoard(Board& board, const TableMen& t, const Placement& p, int side, bool exchanged) {
   const ColorType colours[2] = {exchanged ? Black : White, exchanged ? White : Black};
   const int turn = exchanged ? 0 : 56;  // tablebase to engine numbering
@@ -149,7 +145,7 @@ bool pawnsOnTheirRanks(const TableMen& t, const Placement& p) {
 // Inside the domain of the index functions, as the probe's guard decides.
 bool legal(const TableMen& t, const Placement& p, int side) {
   if (!distinct(p) || !pawnsOnTheirRanks(t, p)) return false;
-  static Board board;  // built once: a Board's construction costs more than the test
+  static Board board;  // built once: a Board costs more to make than to set
   setBoard(board, t, p, side, false);
   return inTablebaseDomain(board);
 }
@@ -265,7 +261,7 @@ int64_t partTotal(int table, int side) {
   return pawns ? PairTotalsPawns[x][y] : PairTotalsPawnless[x][y];
 }
 
-// Total x radix of a side of a three-against-none table.
+// Total x radix of a side of a table of three men against the bare king.
 int64_t threeMenRange(int table, int side) {
   const TableMen t = menOf(table);
   const auto& a = t.types[0];
@@ -287,7 +283,7 @@ int64_t threeMenRange(int table, int side) {
   }
 }
 
-TEST_F(TbIndex5Test, SizesOfTheTwoAgainstOneTables) {
+TEST_F(TbIndex5Test, SizesOfTheTwoMenAgainstOne) {
   struct Case {
     const char* name;
     int64_t radix[2];
@@ -385,7 +381,7 @@ TEST_F(TbIndex5Test, SizesOfTheTwoAgainstOneTables) {
   }
 }
 
-TEST_F(TbIndex5Test, SizesOfTheThreeAgainstNoneTables) {
+TEST_F(TbIndex5Test, SizesOfTheThreeMenAgainstTheBareKing) {
   struct Case {
     const char* name;
     int64_t range[2];  // total x radix of each side
