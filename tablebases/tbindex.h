@@ -106,4 +106,66 @@ inline TbIndex tripleNumber(TbIndex u, TbIndex w, TbIndex z) {
   return u + w * (w - 1) / 2 + z * (z - 1) * (z - 2) / 6;
 }
 
+// The frame of the side to move's king in a table with or without pawns, so
+// that one template serves both forms of a family.
+template <bool Pawns>
+class Frame;
+
+template <>
+class Frame<true> {
+ public:
+  Frame(int moverKing, int, int invert) : mask_(pawnsMask(moverKing, invert)) {}
+  int operator()(int sq) const { return sq ^ mask_; }
+
+ private:
+  int mask_;
+};
+
+template <>
+class Frame<false> : public PawnlessFrame {
+ public:
+  Frame(int moverKing, int otherKing, int) : PawnlessFrame(moverKing, otherKing) {}
+};
+
+template <bool Pawns>
+int kingPair(int rowKing, int columnKing) {
+  return Pawns ? kingPairPawns(rowKing, columnKing) : kingPairPawnless(rowKing, columnKing);
+}
+
+template <bool Pawns>
+const int32_t* singleBases(int type) {
+  return Pawns ? SingleBasesPawns[type] : SingleBasesPawnless[type];
+}
+
+template <bool Pawns>
+const int32_t* pairBases(int high, int low) {
+  return Pawns ? PairBasesPawns[high][low] : PairBasesPawnless[high][low];
+}
+
+template <bool Pawns>
+const int32_t* tripleBases(int high, int middle, int low) {
+  return Pawns ? TripleBasesPawns[high][middle][low] : TripleBasesPawnless[high][middle][low];
+}
+
+// The ordinals of two men of the side to move (types X >= Y) as one value:
+// the pair number of two men of one type, else the lower type as the low
+// digit.
+template <int X, int Y>
+TbIndex moverPairValue(int columnKing, int rowKing, int x, int y) {
+  if constexpr (X == Y) {
+    const int lo = x < y ? x : y, hi = x < y ? y : x;
+    return pairNumber(ordinal(X, columnKing, rowKing, lo), ordinal(X, columnKing, rowKing, hi));
+  } else {
+    return ordinal(Y, columnKing, rowKing, y) +
+           TbIndex(room(Y, columnKing, rowKing)) * ordinal(X, columnKing, rowKing, x);
+  }
+}
+
+// En-passant blocks number each capture by the capturing pawn's file and
+// direction: 0-6 toward the a-file, 7-13 toward the h-file.
+inline constexpr int kEnPassantCodes = 14;
+inline int enPassantCode(int capturer, bool towardA) {
+  return towardA ? tbFile(capturer) - 1 : tbFile(capturer) + 7;
+}
+
 }  // namespace tb

@@ -16,48 +16,6 @@ constexpr int kPawnSquaresBesideAPawn = 47;
 constexpr int kFreePairs = 62 * 61 / 2;
 constexpr int kFreeOrderedPairs = 62 * 61;
 
-// The frame of the side to move's king: the pawn mask, or the pawnless mirror
-// and reflection.
-template <bool Pawns>
-class Frame;
-
-template <>
-class Frame<true> {
- public:
-  Frame(int moverKing, int, int invert) : mask_(pawnsMask(moverKing, invert)) {}
-  int operator()(int sq) const { return sq ^ mask_; }
-
- private:
-  int mask_;
-};
-
-template <>
-class Frame<false> : public PawnlessFrame {
- public:
-  Frame(int moverKing, int otherKing, int) : PawnlessFrame(moverKing, otherKing) {}
-};
-
-template <bool Pawns>
-int kingPair(int rowKing, int columnKing) {
-  return Pawns ? kingPairPawns(rowKing, columnKing) : kingPairPawnless(rowKing, columnKing);
-}
-
-template <bool Pawns>
-const int32_t* singleBases(int type) {
-  return Pawns ? SingleBasesPawns[type] : SingleBasesPawnless[type];
-}
-
-template <bool Pawns>
-const int32_t* pairBases(int high, int low) {
-  return Pawns ? PairBasesPawns[high][low] : PairBasesPawnless[high][low];
-}
-
-// 0-6 for a capture toward the a-file, 7-13 toward the h-file, by the
-// capturing pawn's file.
-int enPassantCode(int capturer, bool towardA) {
-  return towardA ? tbFile(capturer) - 1 : tbFile(capturer) + 7;
-}
-
 }  // namespace
 
 template <int X, int Y>

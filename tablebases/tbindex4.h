@@ -12,7 +12,6 @@ namespace tb {
 // "kpkp" numbers the positions in which the side to move can capture en
 // passant after all others, 14 for each king pair.
 inline constexpr TbIndex kKpkpEnPassantBase = 3838208;  // 47 x the kpk W total
-inline constexpr int kEnPassantCodes = 14;
 
 // King and X (first list) against king and Y (second list).
 template <int X, int Y>
