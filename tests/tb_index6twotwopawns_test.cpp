@@ -50,6 +50,24 @@ TEST_F(TbIndex6TwoTwoPawnsTest, WorkedIndexes) {
   }
 }
 
+// The forms of the block the worked member leaves out: the knight and its
+// king pair with the other side's idle pawn, and the king pair alone with
+// the other side's piece and the side to move's idle pawn.
+TEST_F(TbIndex6TwoTwoPawnsTest, EnPassantFormsOfTwoPawnsAgainstAPieceAndAPawn) {
+  const int table = tableNamed("knpkpp");
+  const TbIndex a1 = 0, b1 = 1, h8 = 63;
+  // e5 takes d6 toward the a-file (code 3); a7 counts over the squares e5,
+  // d5, d6 and d7 leave: 48 - 8 - 3.
+  const TbIndex s1 =
+      SingleBasesPawns[kTbKnight][kingPairPawns(a1, h8)] + ordinal(kTbKnight, h8, a1, b1);
+  const TbIndex w = TbIndex(4648581) * 1081 + s1 * 616 + 37 * 14 + 3;
+  EXPECT_EQ(indexOf(table, 0, placementOf(table, {"a1", "b1", "e5"}, {"h8", "d5", "a7"}, "d6")), w);
+  // d4 takes e3 toward the h-file (code 10); the knight b1 has nothing below
+  // it; h7 counts over what d4, e4, e3 and e2 leave: 55 - 8 - 4.
+  const TbIndex b = TbIndex(1806671) * 2714 + TbIndex(1579) * 35112 + 1 * 616 + 43 * 14 + 10;
+  EXPECT_EQ(indexOf(table, 1, placementOf(table, {"h1", "b1", "e4"}, {"a8", "h7", "d4"}, "e3")), b);
+}
+
 // A pawn on the h-file four ranks below an en-passant square on the a-file is
 // no capturer, though the square numbers differ by 9: the pawn beside the
 // advanced one captures, and the other is numbered as the remaining pawn.

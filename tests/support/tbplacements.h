@@ -29,8 +29,7 @@ bool randomPosition(int table, int side, bool enPassant, std::mt19937_64& rng, B
 
 // The board under a symmetry g: bit 0 mirrors the files, bit 1 turns the ranks
 // and exchanges the colours and the side to move, bit 2 exchanges files and
-// ranks (with the ranks turned, bit 2 alone keeps pawns off their lost ranks
-// only in pawnless positions).
+// ranks (a symmetry of pawnless positions only).
 Board transformed(const Board& board, int g);
 
 // Whether both kings stand on one long diagonal.
