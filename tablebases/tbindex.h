@@ -149,7 +149,7 @@ inline int enPassantCode(int p, int e, int step) {
   if (tbFile(e) != 0 && p == e - step - 1) return tbFile(p) + 7;
   return -1;
 }
-inline constexpr int kEnPassantCodes = 14;
+inline constexpr int kTbEnPassantCodes = 14;
 
 // Two men of the side to move (types falling) beside the column king: one
 // type numbers the pair of ordinals, two types make the first man the high

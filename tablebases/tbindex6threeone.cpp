@@ -39,25 +39,29 @@ TbIndex KxyzKwIndCalcB(const TbSquareList& first, const TbSquareList& second, in
   int x1 = frame(first[slots[0]]), x2 = frame(first[slots[1]]), x3 = frame(first[slots[2]]);
   const TbIndex s = SingleBasesPawnless[W][kingPairPawnless(a, z)] + ordinal(W, z, a, y);
   const uint64_t taken = squareBit(a) | squareBit(z) | squareBit(y);
-  const auto free = [](uint64_t set, int sq) -> TbIndex { return sq - squaresBelow(set, sq); };
+  const auto freeSquare = [](uint64_t set, int sq) -> TbIndex {
+    return sq - squaresBelow(set, sq);
+  };
   if constexpr (X1 == X2 && X2 == X3) {
     sortSquares(x1, x2, x3);
-    return s * kFreeTriples + tripleNumber(free(taken, x1), free(taken, x2), free(taken, x3));
+    return s * kFreeTriples +
+           tripleNumber(freeSquare(taken, x1), freeSquare(taken, x2), freeSquare(taken, x3));
   } else if constexpr (X1 == X2) {
     const uint64_t withSingle = taken | squareBit(x3);
     sortSquares(x1, x2);
     return s * (kFreePairs * kFreeOfThree) +
-           pairNumber(free(withSingle, x1), free(withSingle, x2)) * kFreeOfThree + free(taken, x3);
+           pairNumber(freeSquare(withSingle, x1), freeSquare(withSingle, x2)) * kFreeOfThree +
+           freeSquare(taken, x3);
   } else if constexpr (X2 == X3) {
     const uint64_t withSingle = taken | squareBit(x1);
     sortSquares(x2, x3);
-    return s * (kFreeOfThree * kFreePairs) + free(taken, x1) * kFreePairs +
-           pairNumber(free(withSingle, x2), free(withSingle, x3));
+    return s * (kFreeOfThree * kFreePairs) + freeSquare(taken, x1) * kFreePairs +
+           pairNumber(freeSquare(withSingle, x2), freeSquare(withSingle, x3));
   } else {
     const uint64_t withFirst = taken | squareBit(x1);
     return s * (kFreeOfThree * (kFreeOfThree - 1) * kFreeOfFive) +
-           (free(taken, x1) * (kFreeOfThree - 1) + free(withFirst, x2)) * kFreeOfFive +
-           free(withFirst | squareBit(x2), x3);
+           (freeSquare(taken, x1) * (kFreeOfThree - 1) + freeSquare(withFirst, x2)) * kFreeOfFive +
+           freeSquare(withFirst | squareBit(x2), x3);
   }
 }
 

@@ -6,9 +6,6 @@ namespace {
 
 constexpr int kPawnSquares = 48;
 constexpr int kFreeOfFive = 59;
-// A pawn that takes no part in an en-passant capture has the 44 squares its
-// four squares leave.
-constexpr int kPawnsBesideCapture = 44;
 
 // The first-named side's men: pieces first, pawns last.
 template <int X1, int X2, int X3, int W>
@@ -117,7 +114,7 @@ TbIndex enPassantW(int k1, int k2, const int* x, int e) {
   const uint64_t capture =
       squareBit(pawns[capturer]) | squareBit(e - 8) | squareBit(e) | squareBit(e + 8);
   const TbIndex start = TbIndex(TripleTotalsPawns[X1][X2][X3]) * (kPawnSquares - Men::pawns);
-  return start + appendGroup(q, rest, r, capture, 8, kPawnSquares) * kEnPassantCodes + code;
+  return start + appendGroup(q, rest, r, capture, 8, kPawnSquares) * kTbEnPassantCodes + code;
 }
 
 }  // namespace
@@ -169,7 +166,7 @@ TbIndex KxyzKwPawnsIndCalcB(const TbSquareList& first, const TbSquareList& secon
       const TbIndex v =
           appendThreeMen<X1, X2, X3, W>(kingPairPawns(k2, k1), x, pieceBlocked | cleared,
                                         cleared | squareBit(e + 8) | squareBit(y), e + 8);
-      return start + v * kEnPassantCodes + enPassantCode(y, e, -8);
+      return start + v * kTbEnPassantCodes + enPassantCode(y, e, -8);
     }
   }
   constexpr int turn = Men::lonePawn ? kTbTurnBoard : 0;

@@ -81,12 +81,13 @@ TbIndex enPassantIndex(const TwoTwoSquares<M1, M2, O1, O2>& q, int e, int step) 
       const int other = q.y1 == advanced ? q.y2 : q.y1;
       const TbIndex v = other - 8 - squaresBelow(capture | squareBit(rest), other);
       return e0 +
-             ((kp * (kPawnsBesideCapture - 1) + v) * kPawnsBesideCapture + u) * kEnPassantCodes +
+             ((kp * (kPawnsBesideCapture - 1) + v) * kPawnsBesideCapture + u) * kTbEnPassantCodes +
              code;
     } else {
       const uint64_t blocked = cleared | squareBit(q.a) | squareBit(q.z) | q.moverPawnSet();
       const TbIndex piece = q.y1 - squaresBelow(blocked, q.y1);
-      return e0 + ((kp * kPieceBesideCapture + piece) * kPawnsBesideCapture + u) * kEnPassantCodes +
+      return e0 +
+             ((kp * kPieceBesideCapture + piece) * kPawnsBesideCapture + u) * kTbEnPassantCodes +
              code;
     }
   } else {
@@ -96,11 +97,11 @@ TbIndex enPassantIndex(const TwoTwoSquares<M1, M2, O1, O2>& q, int e, int step) 
     if constexpr (O1 == kTbPawn) {
       const int other = q.y1 == advanced ? q.y2 : q.y1;
       const TbIndex v = other - 8 - squaresBelow(capture, other);
-      return e0 + (s1 * kPawnsBesideCapture + v) * kEnPassantCodes + code;
+      return e0 + (s1 * kPawnsBesideCapture + v) * kTbEnPassantCodes + code;
     } else {
       const uint64_t blocked = capture | squareBit(q.a) | squareBit(q.z) | squareBit(q.x1);
       const TbIndex piece = q.y1 - squaresBelow(blocked, q.y1);
-      return e0 + (s1 * kPieceBesideCapture + piece) * kEnPassantCodes + code;
+      return e0 + (s1 * kPieceBesideCapture + piece) * kTbEnPassantCodes + code;
     }
   }
 }
