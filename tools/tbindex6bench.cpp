@@ -3,7 +3,7 @@
 // (a quarter with an en-passant capture where the table has one) many times
 // and prints index computations per second.
 //
-// Usage: tovrel-tbindexbench [ROUNDS]   (default 2000 rounds over 4096 positions)
+// Usage: tovrel-tbindex6bench [ROUNDS]   (default 2000 rounds over 4096 positions)
 
 #include <cstdlib>
 #include <random>
@@ -25,7 +25,7 @@ const char* const kTables[] = {"kbnknn", "kbpknp", "kqrnkb", "kbnpkp"};
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : kDefaultRounds;
   if (rounds < 1) {
-    console::writeError("usage: tovrel-tbindexbench [ROUNDS]  (ROUNDS >= 1)");
+    console::writeError("usage: tovrel-tbindex6bench [ROUNDS]  (ROUNDS >= 1)");
     return 2;
   }
   std::mt19937_64 rng(19);
