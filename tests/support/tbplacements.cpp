@@ -15,7 +15,7 @@ namespace tbtest {
 
 namespace {
 
-const tb::TbCountTree& everyTable() {
+const tb::TbCountTree& treeOfEveryTable() {
   static const tb::TbCountTree* tree = [] {
     Bitmap::init();
     Bearing::init();
@@ -104,7 +104,7 @@ Bitmap bitsOf(const Board& board, PieceType type, ColorType side) {
 }  // namespace
 
 bool randomPosition(int table, int side, bool enPassant, std::mt19937_64& rng, Board& board) {
-  everyTable();
+  treeOfEveryTable();
   for (int attempt = 0; attempt < 10000; ++attempt) {
     // A symmetric table's first-named side is always White.
     const bool drawn = rng() % 2 && !tb::tbDescriptors[table].symmetric();
@@ -158,7 +158,7 @@ bool kingsOnALongDiagonal(const Board& board) {
 
 bool entryOf(const Board& board, int& table, int& side, tb::TbIndex& index) {
   tb::TbLocation at;
-  if (tb::locate(board, everyTable(), false, at) != tb::TbLocateResult::Found) return false;
+  if (tb::locate(board, treeOfEveryTable(), false, at) != tb::TbLocateResult::Found) return false;
   table = at.table;
   side = at.side;
   index = at.index;
@@ -176,7 +176,7 @@ TbPlacement placementOf(const Board& board) {
   }
   white[tb::kTbKingSlot] = board.KingPos(White) ^ 56;
   black[tb::kTbKingSlot] = board.KingPos(Black) ^ 56;
-  const bool exchanged = everyTable().find(counters) < 0;
+  const bool exchanged = treeOfEveryTable().find(counters) < 0;
   p.first = exchanged ? black : white;
   p.second = exchanged ? white : black;
   p.epSquare = tb::tbEnPassantSquare(board);
