@@ -27,8 +27,11 @@
 //   ranks 2-7, the side not to move not in check. The functions check nothing.
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 #include "tablebases/tbenum.h"
 
@@ -147,25 +150,90 @@ const int32_t* tripleBases(int high, int middle, int low) {
   return Pawns ? TripleBasesPawns[high][middle][low] : TripleBasesPawnless[high][middle][low];
 }
 
-// The ordinals of two men of the side to move (types X >= Y) as one value:
-// the pair number of two men of one type, else the lower type as the low
+// En-passant blocks number each capture by the capturing pawn's file and
+// direction: 0-6 toward the a-file, 7-13 toward the h-file.
+inline int enPassantCode(int capturer, bool towardA) {
+  return towardA ? tbFile(capturer) - 1 : tbFile(capturer) + 7;
+}
+
+// Slots of a side's men named by their types in name order (falling): men of
+// one type take that type's slots one after the other.
+template <int... Types>
+constexpr std::array<int, sizeof...(Types)> manSlots() {
+  constexpr int types[] = {Types...};
+  std::array<int, sizeof...(Types)> slots{};
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    slots[i] = i > 0 && types[i - 1] == types[i] ? slots[i - 1] + 1 : tbSlotOf(types[i]);
+  }
+  return slots;
+}
+
+// Squares as a set, and how many of a set lie below a square.
+inline constexpr uint64_t squareBit(int s) { return uint64_t(1) << s; }
+inline int squaresBelow(uint64_t set, int s) { return std::popcount(set & (squareBit(s) - 1)); }
+
+inline void sortSquares(int& a, int& b) {
+  if (b < a) std::swap(a, b);
+}
+inline void sortSquares(int& a, int& b, int& c) {
+  sortSquares(a, b);
+  sortSquares(b, c);
+  sortSquares(a, b);
+}
+
+// Sets of k among n values.
+constexpr TbIndex binomial(int n, int k) {
+  TbIndex r = 1;
+  for (int i = 0; i < k; ++i) r = r * TbIndex(n - i) / TbIndex(i + 1);
+  return r;
+}
+
+// The code of a pawn on p capturing en passant onto e while moving by step (8
+// up the board, -8 down): its file less 1 toward the a-file, its file plus 7
+// toward the h-file; -1 when it cannot (the files must not wrap).
+inline int enPassantCode(int p, int e, int step) {
+  if (tbFile(e) != 7 && p == e - step + 1) return enPassantCode(p, true);
+  if (tbFile(e) != 0 && p == e - step - 1) return enPassantCode(p, false);
+  return -1;
+}
+inline constexpr int kTbEnPassantCodes = 14;
+
+// Two men of the side to move (types falling) beside the column king: one
+// type numbers the pair of ordinals, two types make the first man the high
 // digit.
-template <int X, int Y>
-TbIndex moverPairValue(int columnKing, int rowKing, int x, int y) {
-  if constexpr (X == Y) {
-    const int lo = x < y ? x : y, hi = x < y ? y : x;
-    return pairNumber(ordinal(X, columnKing, rowKing, lo), ordinal(X, columnKing, rowKing, hi));
+template <int T1, int T2>
+TbIndex twoMenValue(int columnKing, int rowKing, int x1, int x2) {
+  if constexpr (T1 == T2) {
+    sortSquares(x1, x2);
+    return pairNumber(ordinal(T1, columnKing, rowKing, x1), ordinal(T1, columnKing, rowKing, x2));
   } else {
-    return ordinal(Y, columnKing, rowKing, y) +
-           TbIndex(room(Y, columnKing, rowKing)) * ordinal(X, columnKing, rowKing, x);
+    return TbIndex(ordinal(T1, columnKing, rowKing, x1)) * room(T2, columnKing, rowKing) +
+           ordinal(T2, columnKing, rowKing, x2);
   }
 }
 
-// En-passant blocks number each capture by the capturing pawn's file and
-// direction: 0-6 toward the a-file, 7-13 toward the h-file.
-inline constexpr int kEnPassantCodes = 14;
-inline int enPassantCode(int capturer, bool towardA) {
-  return towardA ? tbFile(capturer) - 1 : tbFile(capturer) + 7;
+// Three men (types falling): one type numbers the triple of ordinals; a pair
+// and a single man make the single man the low digit; three types make the
+// last-named man the lowest digit.
+template <int T1, int T2, int T3>
+TbIndex threeMenValue(int columnKing, int rowKing, int x1, int x2, int x3) {
+  if constexpr (T1 == T2 && T2 == T3) {
+    sortSquares(x1, x2, x3);
+    return tripleNumber(ordinal(T1, columnKing, rowKing, x1), ordinal(T1, columnKing, rowKing, x2),
+                        ordinal(T1, columnKing, rowKing, x3));
+  } else if constexpr (T1 == T2) {
+    return ordinal(T3, columnKing, rowKing, x3) +
+           TbIndex(room(T3, columnKing, rowKing)) *
+               twoMenValue<T1, T1>(columnKing, rowKing, x1, x2);
+  } else if constexpr (T2 == T3) {
+    return ordinal(T1, columnKing, rowKing, x1) +
+           TbIndex(room(T1, columnKing, rowKing)) *
+               twoMenValue<T2, T2>(columnKing, rowKing, x2, x3);
+  } else {
+    return ordinal(T3, columnKing, rowKing, x3) +
+           TbIndex(room(T3, columnKing, rowKing)) *
+               twoMenValue<T1, T2>(columnKing, rowKing, x1, x2);
+  }
 }
 
 }  // namespace tb

@@ -28,7 +28,7 @@ TbIndex KxKyIndCalcW(const TbSquareList& first, const TbSquareList& second, int 
   if constexpr (X == kTbPawn) {
     if (epSquare != kTbNoEnPassant) {
       const TbIndex code = enPassantCode(x, frame(epSquare) == x + 7);
-      return kKpkpEnPassantBase + TbIndex(kEnPassantCodes) * kingPairPawns(k1, k2) + code;
+      return kKpkpEnPassantBase + TbIndex(kTbEnPassantCodes) * kingPairPawns(k1, k2) + code;
     }
   }
   const int y = frame(second[tbSlotOf(Y)]);
@@ -54,7 +54,7 @@ TbIndex KxKyIndCalcB(const TbSquareList& first, const TbSquareList& second, int 
   if constexpr (X == kTbPawn) {
     if (epSquare != kTbNoEnPassant) {
       const TbIndex code = enPassantCode(y, y == frame(epSquare) + 9);
-      return kKpkpEnPassantBase + TbIndex(kEnPassantCodes) * kingPairPawns(k2, k1) + code;
+      return kKpkpEnPassantBase + TbIndex(kTbEnPassantCodes) * kingPairPawns(k2, k1) + code;
     }
   }
   const int turn = pawns ? kTbTurnBoard : 0;

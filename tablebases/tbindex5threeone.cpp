@@ -39,10 +39,10 @@ TbIndex moverTripleValue(int columnKing, int rowKing, int x, int y, int z) {
                         ordinal(X, columnKing, rowKing, z));
   } else if constexpr (Y == Z) {
     return ordinal(X, columnKing, rowKing, x) +
-           TbIndex(room(X, columnKing, rowKing)) * moverPairValue<Y, Y>(columnKing, rowKing, y, z);
+           TbIndex(room(X, columnKing, rowKing)) * twoMenValue<Y, Y>(columnKing, rowKing, y, z);
   } else {
     return ordinal(Z, columnKing, rowKing, z) +
-           TbIndex(room(Z, columnKing, rowKing)) * moverPairValue<X, Y>(columnKing, rowKing, x, y);
+           TbIndex(room(Z, columnKing, rowKing)) * twoMenValue<X, Y>(columnKing, rowKing, x, y);
   }
 }
 

@@ -61,7 +61,7 @@ TbIndex twoPawnsEnPassantW(int kp, int lo, int hi, int other, int e) {
   }
   const int rest = capturer == lo ? hi : lo;
   const TbIndex n = freeValue(rest, {capturer, other, e, e + 8}) - 8;
-  return TbIndex(kPawnsBesideTheCapture * kEnPassantCodes) * kp + kEnPassantCodes * n + code;
+  return TbIndex(kPawnsBesideTheCapture * kTbEnPassantCodes) * kp + kTbEnPassantCodes * n + code;
 }
 
 // The en-passant block with the first-named side to move; its pawn (y, or
@@ -72,7 +72,7 @@ TbIndex enPassantW(int kp, int k1, int k2, int x, int y, int z, int e) {
     return twoPawnsEnPassantW(kp, std::min(x, y), std::max(x, y), z, e);
   } else {
     const TbIndex s = SingleBasesPawns[X][kp] + ordinal(X, k2, k1, x);
-    return kEnPassantCodes * s + enPassantCode(y, e == y + 7);
+    return kTbEnPassantCodes * s + enPassantCode(y, e == y + 7);
   }
 }
 
@@ -87,10 +87,11 @@ TbIndex enPassantB(int k1, int k2, int x, int y, int z, int e) {
     const int lo = std::min(x, y), hi = std::max(x, y);
     const int advanced = lo == e + 8 ? lo : hi, rest = advanced == lo ? hi : lo;
     const TbIndex n = freeValue(rest, {advanced, z, e, e - 8}) - 8;
-    return TbIndex(kPawnsBesideTheCapture * kEnPassantCodes) * kpe + kEnPassantCodes * n + code;
+    return TbIndex(kPawnsBesideTheCapture * kTbEnPassantCodes) * kpe + kTbEnPassantCodes * n + code;
   } else {
     const TbIndex n = freeValue(x, {k1, k2, y, z, e, e - 8});
-    return TbIndex(kPiecesBesideTheCapture * kEnPassantCodes) * kpe + kEnPassantCodes * n + code;
+    return TbIndex(kPiecesBesideTheCapture * kTbEnPassantCodes) * kpe + kTbEnPassantCodes * n +
+           code;
   }
 }
 
@@ -142,7 +143,7 @@ TbIndex KxyKzIndCalcW(const TbSquareList& first, const TbSquareList& second, int
              enPassantW<X>(kp, k1, k2, x, y, z, frame(epSquare));
     }
   }
-  const TbIndex s = pairBases<pawns>(X, Y)[kp] + moverPairValue<X, Y>(k2, k1, x, y);
+  const TbIndex s = pairBases<pawns>(X, Y)[kp] + twoMenValue<X, Y>(k2, k1, x, y);
   return s * kRadixW<X, Y, Z> + otherManW<X, Y, Z>(k1, k2, x, y, z);
 }
 

@@ -198,4 +198,14 @@ TEST(TbCountTreeTest, BuildingTwiceKeepsRegistrations) {
   EXPECT_EQ(tree.find(VSetCounters("kqk")), 5);
 }
 
+// Every six-men table has both functions; the symmetric ones with pawns
+// number their second side through the first side's function.
+TEST(TbDescriptorTest, SixMenTablesHaveTheirFunctions) {
+  for (int j = 146; j <= kTbTables; ++j) {
+    EXPECT_NE(PfnIndCalcFun(j, 0), nullptr) << j;
+    EXPECT_NE(PfnIndCalcFun(j, 1), nullptr) << j;
+    EXPECT_NE(PfnIndCalcFun(j, 0), PfnIndCalcFun(j, 1)) << j;
+  }
+}
+
 }  // namespace
