@@ -117,7 +117,9 @@ void delayed_init() {
     if (options.search.tablebase_location.empty()) {
       options.search.tablebase_location = program_directory_file("TB");
     }
-    tablebaseMen = initTB(options.search.tablebase_location.c_str(), options.search.tb_cache_size);
+    // "Threads" may raise the thread count later, up to the limit.
+    tablebaseMen = initTB(options.search.tablebase_location.c_str(), options.search.tb_cache_size,
+                          kMaxSearchThreads);
   }
   if (options.book.book_enabled) theBook = new Book();
   thePositionBook = make_position_book();

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "tablebases/tbcache.h"
+#include "tablebases/tbcompressednames.h"
 #include "tablebases/tbcounttree.h"
+#include "tablebases/tbdecodeerror.h"
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbenum.h"
 #include "tablebases/tbfatal.h"
@@ -37,9 +39,38 @@ void checkPlainFile(int fd, int table, int side, int extent, const std::string& 
   VCheckSize(table, side, extent, uint64_t(length), path);
 }
 
-void registerExtent(int table, int side, int extent, const std::string& path) {
+// Compressed files opened since the start; any of them needs the decoders.
+int compressedFiles = 0;
+
+// The header of a compressed file, checked for its block size and its number
+// of entries; a file that fails ends the program.
+std::unique_ptr<const comp_file> checkCompressedFile(int fd, int table, int side, int extent,
+                                                     const std::string& path) {
+  ++compressedFiles;
+  std::unique_ptr<comp_file> file;
+  if (const int code = comp_open_file(&file, fd, kTbBlockChecksums))
+    fatalLine(tbOpenFailureLine(path, code));
+  if (file->blockSize != kTbBlockSize) fatalLine(tbBlockSizeLine(path, file->blockSize));
+  VCheckSize(table, side, extent, comp_entry_count(*file, tbDescriptors[table].wide()), path);
+  return file;
+}
+
+// A regular file at path opened for reading, or -1.
+int openRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void registerExtent(int table, int side, int extent, const std::string& path,
+                    std::unique_ptr<const comp_file> compressed) {
   if (!tbCountTree.registerTable(tbDescriptors[table])) fatal("Unable to register " + path);
-  tbRegisterExtent(table, side, extent, path);
+  tbRegisterExtent(table, side, extent, path, std::move(compressed));
   tbCreateBuckets(table, side);
 }
 
@@ -98,22 +129,32 @@ void VCheckSize(int table, int side, int, uint64_t n, const std::string& path) {
 
 bool FCheckExtentExistance(const std::string& directory, int table, int side, int extent) {
   if (tbExtentRegistered(table, tbDescriptors[table].fileSide(side), extent)) return true;
-  const std::string path = tbExtentPath(directory, table, side, extent);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
+  std::string path = tbExtentPath(directory, table, side, extent);
+  int fd = openRegularFile(path);
+  const bool compressed = fd < 0;
+  if (compressed) {
+    for (const std::string& name : tbCompressedNames(path, tbDescriptors[table].split(), table)) {
+      fd = openRegularFile(name);
+      if (fd >= 0) {
+        path = name;
+        break;
+      }
+    }
+    if (fd < 0) return false;
   }
-  checkPlainFile(fd, table, side, extent, path);
+  std::unique_ptr<const comp_file> file;
+  if (compressed)
+    file = checkCompressedFile(fd, table, side, extent, path);
+  else
+    checkPlainFile(fd, table, side, extent, path);
   ::close(fd);
-  registerExtent(table, side, extent, path);
+  registerExtent(table, side, extent, path, std::move(file));
   return true;
 }
 
-int IInitializeTb(const char* directories) {
+int IInitializeTb(const char* directories, int decoders) {
   VTbCloseFiles();
+  compressedFiles = 0;
   VInitEnumerations();
   tbCountTree.build();
   tbForgetRegistrations();
@@ -126,6 +167,9 @@ int IInitializeTb(const char* directories) {
       if (!tbDescriptors[j].symmetric() && findSide(directory, j, 1))
         largest = std::max(largest, j);
     }
+  }
+  if (compressedFiles > 0) {
+    if (const int code = tbFillDecoders(decoders)) fatalLine(tbDecoderAllocLine(code));
   }
   return tbMenOfTable(largest);
 }

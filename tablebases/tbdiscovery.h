@@ -1,6 +1,6 @@
 #pragma once
 // Finding the table files at start-up: every directory of the list is searched
-// for the plain files of all 440 tables, each file found is checked against
+// for the plain or compressed files of all 440 tables, each file found is checked against
 // its descriptor's size and registered (its path, the piece-count tree, the
 // buckets of its table side). Run by initTB on the main thread.
 
@@ -19,8 +19,9 @@ std::vector<std::string> tbDirectories(const std::string& list);
 std::string tbExtentPath(const std::string& directory, int table, int side, int extent);
 
 // Resets the registrations, builds the shared tables and registers the files
-// of the directories; returns the men of the largest table found, 0 for none.
-int IInitializeTb(const char* directories);
+// of the directories, with decoder states for that many threads when a file
+// is compressed; returns the men of the largest table found, 0 for none.
+int IInitializeTb(const char* directories, int decoders);
 
 // Whether that extent is registered, registering it when its file is in the
 // directory.

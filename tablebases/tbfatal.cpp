@@ -7,8 +7,10 @@
 
 namespace tb {
 
-void fatal(const std::string& text) {
-  console::writeLine("*** " + text);
+void fatal(const std::string& text) { fatalLine("*** " + text); }
+
+void fatalLine(const std::string& line) {
+  console::writeLine(line);
   std::fflush(nullptr);
   std::exit(1);
 }

@@ -12,6 +12,9 @@ namespace tb {
 // program with exit code 1.
 [[noreturn]] void fatal(const std::string& text);
 
+// Prints a line that carries its own "*** " and ends the program the same way.
+[[noreturn]] void fatalLine(const std::string& line);
+
 // Zeroed memory of the given size, or a fatal "Cannot allocate" error.
 void* PvMalloc(std::size_t size);
 

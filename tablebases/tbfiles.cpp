@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "tablebases/tbdecoderpool.h"
 #include "tablebases/tbdescriptor.h"
 
 namespace tb {
@@ -21,6 +22,9 @@ struct Extent {
   std::string path;                       // under the side lock
   std::atomic<bool> registered{false};    // written under the side lock
   std::unique_ptr<TbBlockSource> source;  // under the side lock
+  // Written only while no search runs, so read without the lock; kept when
+  // the extent is unregistered, as a decode may still be using it.
+  std::unique_ptr<const comp_file> compressed;
 };
 
 struct TableSide {
@@ -31,6 +35,7 @@ struct TableSide {
 TableSide tableSides[kTbTables + 1][2];
 std::atomic<int> openFiles{0};
 std::atomic<int> openFileLimit{0};
+TbDecoderPool decoders;
 
 void closeSource(Extent& extent) {
   if (!extent.source) return;
@@ -52,9 +57,35 @@ int currentLimit() {
 TbReadStatus openExtent(Extent& extent) {
   if (openFiles.load(std::memory_order_relaxed) >= currentLimit()) return TbReadStatus::Transient;
   TbReadStatus status;
-  extent.source = openBlockSource(extent.path, status);
+  extent.source = openBlockSource(extent.path, extent.compressed.get(), status);
   if (extent.source) openFiles.fetch_add(1, std::memory_order_relaxed);
   return status;
+}
+
+// Opens the extent on first use and reads the block (its packed bytes into
+// state for a compressed extent) under the side lock.
+TbBlockRead readLocked(TableSide& s, Extent& extent, uint32_t block, uint8_t* dest,
+                       comp_block* state) {
+  std::unique_lock<std::mutex> lock(s.lock);
+  if (!extent.registered.load(std::memory_order_relaxed)) return {TbReadStatus::Failed, 0};
+  if (!extent.source) {
+    TbReadStatus status = openExtent(extent);
+    if (status != TbReadStatus::Ok) {
+      // Free descriptors held by other tables and try once more.
+      lock.unlock();
+      VTbCloseFiles();
+      lock.lock();
+      if (!extent.registered.load(std::memory_order_relaxed)) return {TbReadStatus::Failed, 0};
+      if (!extent.source) status = openExtent(extent);
+      if (!extent.source) {
+        if (status == TbReadStatus::Failed) unregister(extent);
+        return {status, 0};
+      }
+    }
+  }
+  const TbBlockRead read = extent.source->read(block, dest, state);
+  if (read.status == TbReadStatus::Failed) unregister(extent);
+  return read;
 }
 
 }  // namespace
@@ -63,17 +94,22 @@ void tbForgetRegistrations() {
   for (auto& table : tableSides) {
     for (TableSide& side : table) {
       std::lock_guard<std::mutex> guard(side.lock);
-      for (Extent& extent : side.extents) unregister(extent);
+      for (Extent& extent : side.extents) {
+        unregister(extent);
+        extent.compressed.reset();
+      }
     }
   }
 }
 
-void tbRegisterExtent(int table, int side, int extent, const std::string& path) {
+void tbRegisterExtent(int table, int side, int extent, const std::string& path,
+                      std::unique_ptr<const comp_file> compressed) {
   TableSide& s = tableSides[table][side];
   std::lock_guard<std::mutex> guard(s.lock);
   Extent& x = s.extents[extent];
   closeSource(x);
   x.path = path;
+  x.compressed = std::move(compressed);
   x.registered.store(true, std::memory_order_release);
 }
 
@@ -96,28 +132,24 @@ TbBlockRead tbReadBlock(int table, int side, uint32_t block, uint8_t* dest) {
   const uint32_t within = split ? block & ((1u << kExtentBlockBits) - 1) : block;
   if (e >= uint32_t(kTbMaxExtents)) return {TbReadStatus::Failed, 0};
   TableSide& s = tableSides[table][side];
-  std::unique_lock<std::mutex> lock(s.lock);
   Extent& extent = s.extents[e];
-  if (!extent.registered.load(std::memory_order_relaxed)) return {TbReadStatus::Failed, 0};
-  if (!extent.source) {
-    TbReadStatus status = openExtent(extent);
-    if (status != TbReadStatus::Ok) {
-      // Free descriptors held by other tables and try once more.
-      lock.unlock();
-      VTbCloseFiles();
-      lock.lock();
-      if (!extent.registered.load(std::memory_order_relaxed)) return {TbReadStatus::Failed, 0};
-      if (!extent.source) status = openExtent(extent);
-      if (!extent.source) {
-        if (status == TbReadStatus::Failed) unregister(extent);
-        return {status, 0};
-      }
-    }
+  const comp_file* compressed = extent.compressed.get();
+  if (!compressed) return readLocked(s, extent, within, dest, nullptr);
+  // Leased before the side lock: no thread waits for a state while holding it.
+  TbDecoderLease lease(decoders);
+  TbBlockRead read = readLocked(s, extent, within, dest, lease.get());
+  if (read.status != TbReadStatus::Ok || read.length == 0) return read;
+  read = decodeBlock(lease.get(), *compressed);
+  if (read.status == TbReadStatus::Failed) {
+    std::lock_guard<std::mutex> guard(s.lock);
+    unregister(extent);
   }
-  const TbBlockRead read = extent.source->read(within, dest);
-  if (read.status == TbReadStatus::Failed) unregister(extent);
   return read;
 }
+
+int tbFillDecoders(int count) { return decoders.fill(count, kTbBlockSize); }
+
+int tbDecoderCount() { return decoders.size(); }
 
 void VTbCloseFiles() {
   for (auto& table : tableSides) {

@@ -19,8 +19,8 @@ int scoreOf(int value, int ply) {
 
 }  // namespace
 
-int initTB(const char* paths, int cacheKb) {
-  const int men = tb::IInitializeTb(paths);
+int initTB(const char* paths, int cacheKb, int searchThreads) {
+  const int men = tb::IInitializeTb(paths, searchThreads);
   if (men == 0) return 0;
   tb::tbSetOpenFileLimit(tb::tbDefaultOpenFileLimit());
   if (!tb::FTbSetCacheSize(tb::tbCacheBytes(cacheKb))) {

@@ -117,8 +117,8 @@ TEST(TbDiscoveryTest, CorruptedTextPrintsSixtyFourBitSizes) {
 
 TEST(TbDiscoveryTest, NoFilesNoTables) {
   TempDir dir;
-  EXPECT_EQ(IInitializeTb(dir.path().c_str()), 0);
-  EXPECT_EQ(IInitializeTb(nullptr), 0);
+  EXPECT_EQ(IInitializeTb(dir.path().c_str(), 1), 0);
+  EXPECT_EQ(IInitializeTb(nullptr, 1), 0);
   EXPECT_FALSE(FRegisteredFun(kKqk, 0));
 }
 
@@ -134,7 +134,7 @@ TEST(TbDiscoveryTest, MenOfTheLargestTableFound) {
     ASSERT_TRUE(
         writeSparse(fileOf(dir.path(), c.table, c.side), d.sizes[c.side] * (d.wide() ? 2 : 1)));
     ASSERT_TRUE(writeSparse(fileOf(dir.path(), kKpk, 0), 81664));
-    EXPECT_EQ(IInitializeTb(dir.path().c_str()), c.men) << d.name;
+    EXPECT_EQ(IInitializeTb(dir.path().c_str(), 1), c.men) << d.name;
     EXPECT_TRUE(FRegisteredFun(c.table, c.side)) << d.name;
     EXPECT_EQ(FRegisteredFun(c.table, 1 - c.side), d.symmetric()) << d.name;
     EXPECT_EQ(IDescFindFromCounters(VSetCounters(d.name)), c.table) << d.name;
@@ -147,7 +147,7 @@ TEST(TbDiscoveryTest, TheFirstDirectoryWithAFileWins) {
   ASSERT_TRUE(writeSparse(fileOf(a.path(), kKqk, 1), 28644));
   ASSERT_TRUE(writeSparse(fileOf(b.path(), kKqk, 1), 28644));
   const std::string list = "/nonexistent;" + a.path() + "," + b.path();
-  EXPECT_EQ(IInitializeTb(list.c_str()), 3);
+  EXPECT_EQ(IInitializeTb(list.c_str(), 1), 3);
   EXPECT_TRUE(FRegisteredFun(kKqk, 0));
   EXPECT_TRUE(FRegisteredFun(kKqk, 1));
   ASSERT_EQ(::unlink(fileOf(a.path(), kKqk, 1).c_str()), 0);
@@ -163,7 +163,7 @@ TEST(TbDiscoveryTest, SplitTablesStopAtTheFirstMissingExtent) {
   ASSERT_TRUE(writeSparse(fileOf(dir.path(), j, 0, 0), extent));
   ASSERT_TRUE(writeSparse(fileOf(dir.path(), j, 0, 1), extent));
   ASSERT_TRUE(writeSparse(fileOf(dir.path(), j, 0, 3), extent));
-  EXPECT_EQ(IInitializeTb(dir.path().c_str()), 6);
+  EXPECT_EQ(IInitializeTb(dir.path().c_str(), 1), 6);
   EXPECT_TRUE(tbExtentRegistered(j, 0, 0));
   EXPECT_TRUE(tbExtentRegistered(j, 0, 1));
   EXPECT_FALSE(tbExtentRegistered(j, 0, 2));
@@ -172,7 +172,7 @@ TEST(TbDiscoveryTest, SplitTablesStopAtTheFirstMissingExtent) {
 
 TEST(TbDiscoveryTest, ASideCountsAsRegisteredByAnyExtent) {
   const int j = splitTable(3);
-  EXPECT_EQ(IInitializeTb(nullptr), 0);
+  EXPECT_EQ(IInitializeTb(nullptr, 1), 0);
   EXPECT_FALSE(FRegisteredFun(j, 0));
   tbRegisterExtent(j, 0, 2, "/t/third");
   EXPECT_TRUE(FRegisteredFun(j, 0));
@@ -182,7 +182,7 @@ TEST(TbDiscoveryTest, ASideCountsAsRegisteredByAnyExtent) {
 TEST(TbDiscoveryTest, ADirectoryNamedLikeATableIsNoTable) {
   TempDir dir;
   ASSERT_EQ(::mkdir(fileOf(dir.path(), kKqk, 0).c_str(), 0755), 0);
-  EXPECT_EQ(IInitializeTb(dir.path().c_str()), 0);
+  EXPECT_EQ(IInitializeTb(dir.path().c_str(), 1), 0);
 }
 
 // Files whose length does not fit their table stop the program.
@@ -206,7 +206,7 @@ TEST(TbDiscoveryTest, DamagedFilesStopTheProgram) {
     EXPECT_EXIT(
         {
           toFile(out);
-          IInitializeTb(dir.path().c_str());
+          IInitializeTb(dir.path().c_str(), 1);
         },
         ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(readFile(out), "*** " + path + c.message + "\n");

@@ -9,7 +9,7 @@ jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 cmake -S . -B "$build" -DTOVREL_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs" --target kpk_bitbases thread_worker_test thread_table_test \
-  thread_search_test tb_threads_test tablebase_decoderpool_test
+  thread_search_test tb_threads_test tablebase_decoderpool_test tb_compressedtables_test
 
 # halt_on_error: the first report ends the test with exit code 66.
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
@@ -17,6 +17,8 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_
 "$build/tests/thread_table_test"
 "$build/tests/tb_threads_test"
 "$build/tests/tablebase_decoderpool_test"
+# Compressed tables read by threads that outnumber the decoder states.
+"$build/tests/tb_compressedtables_test" --gtest_filter='*Threads*'
 # The search tests under the sanitizer run many times slower: the short ones.
 "$build/tests/thread_search_test" --gtest_filter='Threads/ThreadSearchTest.*'
 echo "tsan_check: no race reported"
