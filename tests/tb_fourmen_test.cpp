@@ -20,6 +20,7 @@
 #include "tablebases/tbprobe.h"
 #include "tests/support/eval_positions.h"
 #include "tests/support/search_rootloop.h"
+#include "tests/support/tbfourmen.h"
 #include "tests/support/tbsolver.h"
 
 namespace {
@@ -27,20 +28,6 @@ namespace {
 using namespace tbtest;
 
 constexpr int kCacheKb = 32768;
-
-// Generated once per build folder by the support script.
-std::string tablesDirectory() {
-  const std::string command =
-      std::string("bash ") + TOVREL_SOURCE_DIR + "/tests/support/tb4tables.sh " + TOVREL_BUILD_DIR;
-  std::FILE* out = ::popen(command.c_str(), "r");
-  if (out == nullptr) return "";
-  char line[4096] = {};
-  const bool read = std::fgets(line, sizeof line, out) != nullptr;
-  if (::pclose(out) != 0 || !read) return "";
-  std::string dir = line;
-  while (!dir.empty() && dir.back() == '\n') dir.pop_back();
-  return dir;
-}
 
 // The generator's position of the longest win of a table.
 std::string longestWin(const std::string& dir, const std::string& name) {
@@ -90,7 +77,7 @@ class TbFourMenTest : public ::testing::Test {
   static void SetUpTestSuite() {
     searchtest::initTables();
     evaltest::loadBuildBitbases();
-    dir_ = new std::string(tablesDirectory());
+    dir_ = new std::string(fourMenTablesDirectory());
     men_ = dir_->empty() ? 0 : initTB(dir_->c_str(), kCacheKb);
     tablebaseMen = men_;
   }
