@@ -6,7 +6,9 @@
 set -eu
 . "$(dirname "$0")/support/frontend_engine.sh"
 setup_engine "$1" "$2"
-fuzz="$2/tovrel-cmdfuzz"
+# TOVREL_FUZZ_DRIVER: a driver of another build (the sanitizer builds check
+# the engine, and take the release build's faster driver).
+fuzz="${TOVREL_FUZZ_DRIVER:-$2/tovrel-cmdfuzz}"
 [ -x "$fuzz" ] || fail "missing $fuzz"
 
 first_seed=${TOVREL_FUZZ_SEED:-1}

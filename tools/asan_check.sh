@@ -18,9 +18,13 @@ export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
 # The sanitizers slow the engine down a few times: the matches play half as
 # many games at twice the time, so that a game is not lost on time for it.
 export MATCH_TC="${MATCH_TC:-0:40}" MATCH_GAMES="${MATCH_GAMES:-2}"
-# The four-men tables come from the release build's generator.
+# The four-men tables and the random-command driver come from the release
+# build: the engine is what is checked, and they run many times faster there.
 if [ -x build/tovrel-tbgen ]; then
   export TOVREL_TB4_TABLES="${TOVREL_TB4_TABLES:-$(bash tests/support/tb4tables.sh build)}"
+fi
+if [ -x build/tovrel-cmdfuzz ]; then
+  export TOVREL_FUZZ_DRIVER="${TOVREL_FUZZ_DRIVER:-$PWD/build/tovrel-cmdfuzz}"
 fi
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 echo "asan_check: no memory error or undefined behaviour reported"

@@ -283,7 +283,8 @@ struct Engine {
   pid_t pid = -1;
   int in = -1;
   int out = -1;
-  std::string pending;  // output not yet ended by a line feed
+  std::string pending;    // output read and not yet taken as lines
+  std::size_t taken = 0;  // the start of pending's first line not yet taken
   bool eof = false;
 };
 
@@ -318,12 +319,16 @@ bool start_engine(Engine& e, const std::string& path, const std::vector<std::str
 bool read_line(Engine& e, std::string& line, int milliseconds) {
   const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    const std::size_t nl = e.pending.find('\n');
+    // Lines are taken by moving a start, not by erasing the front: the
+    // engine can write megabytes of thinking lines at once.
+    const std::size_t nl = e.pending.find('\n', e.taken);
     if (nl != std::string::npos) {
-      line = e.pending.substr(0, nl);
-      e.pending.erase(0, nl + 1);
+      line = e.pending.substr(e.taken, nl - e.taken);
+      e.taken = nl + 1;
       return true;
     }
+    e.pending.erase(0, e.taken);
+    e.taken = 0;
     if (e.eof) return false;
     const int left =
         int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
