@@ -192,7 +192,7 @@ TEST(ThreadPoolTest, BuildsTheThreadCountWithinItsLimits) {
 // Runs in a child process: the address space is capped a little above what
 // the root search needs, so the first worker's evaluation caches cannot be
 // had. Exits 0 when the pool kept the main thread alone.
-[[noreturn]] void buildPoolWithoutRoomForWorkers() {
+[[noreturn, maybe_unused]] void buildPoolWithoutRoomForWorkers() {
   initEngine();
   options.search.ncpus = 4;
   options.search.hash_table_size = 0;
