@@ -198,7 +198,6 @@ bool positionOfEntry(int table, int side, TbIndex target, TbIndex radix, Board& 
 // file holds wrongly read as losses in 127 moves, whatever the file holds.
 TEST_F(TbProbe6Test, KppkpCorrectionsThroughItsFunction) {
   const int table = tableNamed("kppkp");
-  if (PfnIndCalcFun(table, 1) == nullptr) GTEST_SKIP() << "no index function of kppkp yet";
   const TbIndex corrected = 56802428;
   Board board;
   ASSERT_TRUE(positionOfEntry(table, 1, corrected, 1081, board));
