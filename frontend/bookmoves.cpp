@@ -4,10 +4,12 @@
 
 #include "book/book.h"
 #include "book/booksettings.h"
+#include "book/posnbook.h"
 #include "frontend/globals.h"
 #include "frontend/options.h"
 #include "frontend/position.h"
 #include "platform/console.h"
+#include "search/hash.h"
 
 namespace {
 
@@ -18,7 +20,15 @@ BookSettings book_settings() {
                       options.learning.result_learning, options.learning.score_learning);
 }
 
+bool learned_position(const Board& board, uint64_t key, Position_Info& info) {
+  return options.learning.position_learning && thePositionBook->lookup(board, key, info) != 0;
+}
+
 }  // namespace
+
+void connect_position_book() {
+  setLearnedPositionLookup(thePositionBook != nullptr ? learned_position : nullptr);
+}
 
 Move find_book_move(const Board& board, Book_Info& info) {
   info.clear();

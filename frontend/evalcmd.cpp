@@ -51,7 +51,7 @@ void eval_command(const char* command, Board& board) {
   }
   print_tablebase_score(board);
   Scoring::init();
-  SearchController temporary;
+  SearchController temporary(options.search);
   Search search(&temporary);
   if (is_draw(board)) console::writeLine("position evaluates to draw (statically)");
   console::Line() << "score = " << score_text(evalu8(board, search));

@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
+#include "frontend/bookmoves.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
@@ -116,6 +117,7 @@ void delayed_init() {
     tablebaseMen = initTB(options.search.tablebase_location.c_str(), options.search.tb_cache_size);
   }
   if (options.book.book_enabled) theBook = new Book();
+  connect_position_book();
 }
 
 void run_delayed_init() {

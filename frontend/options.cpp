@@ -203,23 +203,6 @@ void handle_line(Options& target, const char* line) {
 
 BookOptions::BookOptions() : selectivity(0), random(0), book_enabled(1) {}
 
-SearchOptions::SearchOptions()
-    : null_depth_reduction(2),
-      check_extension(1),
-      pawn_extension(1),
-      recapture_extension(0),
-      threat_extension(1),
-      forced_extension(1),
-      late_move_reductions(1),
-      checks_in_qsearch(1),
-      hash_table_size(8000),
-      can_resign(1),
-      resign_threshold(-500),
-      use_tablebases(1),
-      tb_cache_size(1024),
-      multipv_count(1),
-      ncpus(1) {}
-
 LearningOptions::LearningOptions()
     : position_learning(1),
       position_learning_threshold(33),

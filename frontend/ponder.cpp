@@ -281,6 +281,7 @@ void check_command(const char* text, int* stop) {
 void register_callbacks() {
   controller->register_command_function(check_command);
   controller->register_post_function(post_output);
+  controller->register_game_functions(last_game_move, previous_searched_score);
 }
 
 void add_pending(const std::string& text) {

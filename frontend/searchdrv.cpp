@@ -154,14 +154,30 @@ void append_to_file(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
+// Full moves of the game so far.
+int moves_played() { return gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0; }
+
 }  // namespace
 
 int clock_time_target() {
   if (uciMode) {
     return calc_time_limit(movesToGo, increment, computerTime, opponentTime, !easyMode, doTrace);
   }
-  return calc_time_limit(levelMoves, levelMinutes, increment, computerTime, opponentTime, !easyMode,
-                         doTrace);
+  return xboard_time_limit(moves_played(), levelMoves, levelMinutes, increment, computerTime,
+                           opponentTime, doTrace);
+}
+
+Move last_game_move() {
+  if (gameMoves == nullptr || gameMoves->num_moves() == 0) return NullMove;
+  return gameMoves->last().move;
+}
+
+bool previous_searched_score(int& score) {
+  if (theLog == nullptr || theLog->current() < 2) return false;
+  const Log_Entry& entry = (*theLog)[theLog->current() - 2];
+  if (entry.get_book_info().hash_code() != 0) return false;
+  score = entry.score();
+  return true;
 }
 
 namespace {
@@ -248,8 +264,7 @@ int capped_extra_time(int target) {
   if (uciMode) {
     movesLeft = movesToGo;
   } else if (levelMoves > 0) {
-    const int movesPlayed = gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0;
-    movesLeft = xboard_moves_left(movesPlayed, levelMoves);
+    movesLeft = xboard_moves_left(moves_played(), levelMoves);
   }
   if (movesLeft <= 0) return extra;
   return std::clamp(control_share(movesLeft, increment, computerTime) - target, 0, extra);

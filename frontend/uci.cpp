@@ -101,7 +101,7 @@ void rebuild_controller_if_needed() {
   if (!threadsChanged) return;
   threadsChanged = false;
   delete controller;
-  controller = new SearchController();
+  controller = new SearchController(options.search);
   register_callbacks();
 }
 

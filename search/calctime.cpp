@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "frontend/globals.h"
-#include "frontend/log.h"
-#include "frontend/movearr.h"
 #include "platform/console.h"
 
 Relaxed<int> timeCheckInterval{InitialTimeCheckInterval};
@@ -171,13 +168,6 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
       within_time_left(increment != 0 ? Centis{50} * increment : timeLeft / 4, timeLeft));
 }
 
-int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLeft, int opponentTime,
-                    int, int trace) {
-  const int movesPlayed = gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0;
-  return xboard_time_limit(movesPlayed, movesPerControl, minutes, increment, timeLeft, opponentTime,
-                           trace);
-}
-
 int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int trace) {
   const Centis timeLeft = timeLeftNow;
   const Centis inc = increment;
@@ -194,17 +184,4 @@ int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int
   if (movesToGo > 0) target = std::min(target, share_of(movesToGo, increment, timeLeft));
   trace_value(trace, "(debug) time_target = ", target);
   return as_target(target);
-}
-
-Move last_game_move() {
-  if (gameMoves == nullptr || gameMoves->num_moves() == 0) return NullMove;
-  return gameMoves->last().move;
-}
-
-bool previous_searched_score(int& score) {
-  if (theLog == nullptr || theLog->current() < 2) return false;
-  const Log_Entry& entry = (*theLog)[theLog->current() - 2];
-  if (entry.get_book_info().hash_code() != 0) return false;
-  score = entry.score();
-  return true;
 }

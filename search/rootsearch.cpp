@@ -10,7 +10,6 @@
 #include "eval/draw.h"
 #include "eval/evalcache.h"
 #include "eval/material.h"
-#include "frontend/options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "search/calctime.h"
@@ -177,7 +176,7 @@ void RootSearch::set_limits(int type, int64_t target, int64_t extra, int limit, 
   background = isBackground;
   node = &nodeStack[0];
   clear_evaluation_counters();
-  nullMoveReduction = options.search.null_depth_reduction * kPly;
+  nullMoveReduction = searchOptions.null_depth_reduction * kPly;
 }
 
 bool RootSearch::root_is_draw(const Board& position) const {
@@ -192,17 +191,17 @@ void RootSearch::use_root_moves(Root_Move_Generator& generator) {
   stats->generatedMoves += rootMoveCount;
   easyMove = rootMoveCount > 0 ? rootMoves[0] : NullMove;
   easyRecapture = 0;
-  const Move last = last_game_move();
+  const Move last = controller->last_game_move();
   if (rootMoveCount == 0 || IsNull(last)) return;
   easyRecapture = Capture(last) != Empty && DestSquare(easyMove) == DestSquare(last) &&
                   Capture(easyMove) != Empty;
 }
 
 void RootSearch::apply_resign_rule() {
-  if (controller->isUCI() || stats->endOfGame || !options.search.can_resign || stats->depth < 2) {
+  if (controller->isUCI() || stats->endOfGame || !searchOptions.can_resign || stats->depth < 2) {
     return;
   }
-  if (root_rules::resigns(stats->displayValue, options.search.resign_threshold)) {
+  if (root_rules::resigns(stats->displayValue, searchOptions.resign_threshold)) {
     stats->state = Resigns;
     stats->endOfGame = 1;
   }
@@ -258,12 +257,12 @@ void RootSearch::iterate() {
 
 int RootSearch::line_count() const {
   // Without a legal move one pass still finds the mate or the stalemate.
-  return std::min({options.search.multipv_count, MaxExcluded, std::max(rootMoveCount, 1)});
+  return std::min({searchOptions.multipv_count, MaxExcluded, std::max(rootMoveCount, 1)});
 }
 
 void RootSearch::probe_root_tablebase(const Board& position, int& value, int& tablebaseHit) {
   const int men = position.getMaterial(White).men() + position.getMaterial(Black).men();
-  if (!options.search.use_tablebases || men > tablebaseMen) return;
+  if (!searchOptions.use_tablebases || men > tablebaseMen) return;
   ++stats->tbProbes;
   int score;
   if (!probe_tb(position, &score, 0)) return;
@@ -309,7 +308,7 @@ bool RootSearch::search_line(const Board& position, int index, int& value, int t
     if (!again) break;
   }
   value = result;
-  if (options.search.multipv_count > 1 && excludedCount < MaxExcluded) {
+  if (searchOptions.multipv_count > 1 && excludedCount < MaxExcluded) {
     excludedMoves[excludedCount++] = nodeStack[0].pv[0];
   }
   return !final_stops(position, value, tablebaseHit);
@@ -321,8 +320,8 @@ bool RootSearch::stop_tests(const Board& position) {
     terminate_now();
   }
   if (rootMoveCount == 1 && iteration >= 2 &&
-      !(options.search.can_resign &&
-        root_rules::hundredths(stats->displayValue) <= options.search.resign_threshold)) {
+      !(searchOptions.can_resign &&
+        root_rules::hundredths(stats->displayValue) <= searchOptions.resign_threshold)) {
     debug("(debug) single legal move, terminating");
     terminate_now();
   }
@@ -379,7 +378,7 @@ int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded
   mark_excluded(excluded, count);
   NodeInfo* rootNode = prepare_root_node(alpha, beta, depth);
   const bool splitAllowed =
-      options.search.ncpus > 1 &&
+      searchOptions.ncpus > 1 &&
       depth >= controller->splitDepths[board.getMaterial(board.Side()).material_level()];
   int moveNumber = 0;
   while (!rootNode->cutoff && !terminated) {

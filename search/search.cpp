@@ -12,7 +12,6 @@
 #include "eval/evaltables.h"
 #include "eval/material.h"
 #include "eval/scoring.h"
-#include "frontend/options.h"
 #include "platform/console.h"
 #include "search/calctime.h"
 #include "search/hash.h"
@@ -112,7 +111,10 @@ int drawValue(int ratingDiff, int contempt, bool rootSideToMove) {
 using namespace search_rules;
 
 Search::Search(SearchController* owner)
-    : caches_(new (std::nothrow) ScoringCaches()), controller(owner), root(owner->getRootSearch()) {
+    : caches_(new (std::nothrow) ScoringCaches()),
+      controller(owner),
+      searchOptions(owner->searchOptions),
+      root(owner->getRootSearch()) {
   node = &nodeStack[0];
   master = this;
   splitTop = &splitStack[0];
@@ -143,7 +145,7 @@ bool Search::canTakeKing() {
 }
 
 bool Search::inTablebaseRange(int ply) const {
-  if (!options.search.use_tablebases) return false;
+  if (!searchOptions.use_tablebases) return false;
   const int men = board.getMaterial(White).men() + board.getMaterial(Black).men();
   return men <= tablebaseMen && ply <= tablebasePlyLimit(root->iteration);
 }
@@ -409,7 +411,7 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
   n->moveGenerator = &generator;
   const BoardState saved = board.state;
   const bool splitAllowed =
-      options.search.ncpus > 1 && !inCheck &&
+      searchOptions.ncpus > 1 && !inCheck &&
       depth >= controller->splitDepths[board.getMaterial(board.Side()).material_level()];
   bool firstMove = true;
   while (n->cutoff == 0 && !terminated) {
@@ -531,7 +533,7 @@ bool Search::makesPassedPawn(Move move) {
 
 int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth,
                          Move move, bool fullEval) {
-  const SearchOptions& opts = options.search;
+  const SearchOptions& opts = searchOptions;
   Statistics& stats = *root->stats;
   const ColorType side = board.Side();
   int extension = 0;
@@ -756,7 +758,7 @@ int Search::qsearch_no_check(int ply, int depth) {
   if (result == QuietResult::KingCapture) return kIllegalScore;
   if (result != QuietResult::Stop && n->alpha == frame.a0 &&
       board.getMaterial(board.Side()).material_level() > kQuiesceCheckMinLevel &&
-      depth >= 1 - options.search.checks_in_qsearch)
+      depth >= 1 - searchOptions.checks_in_qsearch)
     quiescenceChecks(n, frame);
   if (!IsNull(n->best)) rememberMove(entry, n->best, false);
   return n->score;

@@ -14,6 +14,7 @@
 #include "board/tovrset.h"
 #include "search/hash.h"
 #include "search/relaxed.h"
+#include "search/searchoptions.h"
 
 struct EvalCacheEntry;
 class Move_Generator;
@@ -211,6 +212,8 @@ class Search {
  public:
   Search* master = nullptr;
   SearchController* controller = nullptr;
+  // The controller's options, read at every node.
+  const SearchOptions& searchOptions;
   RootSearch* root = nullptr;
   Board board;
   ThreadInfo* thread = nullptr;

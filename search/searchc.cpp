@@ -6,10 +6,8 @@
 #include <string>
 
 #include "board/notation.h"
-#include "frontend/options.h"
 #include "platform/console.h"
 #include "platform/input.h"
-#include "search/calctime.h"
 #include "search/hash.h"
 #include "search/rootsearch.h"
 #include "search/threadp.h"
@@ -51,8 +49,9 @@ bool coordinate_form(const char* text) {
 
 }  // namespace
 
-SearchController::SearchController() : hashTableSize(options.search.hash_table_size) {
-  pool = new ThreadPool(this, options.search.ncpus);
+SearchController::SearchController(const SearchOptions& options)
+    : searchOptions(options), hashTableSize(options.hash_table_size) {
+  pool = new ThreadPool(this, options.ncpus);
   ThreadInfo* mainThread = pool->mainThread();
   mainThread->state = ThreadInfo::Busy;
   mainThread->splitNode = rootSearch->getNode();
@@ -65,7 +64,7 @@ SearchController::~SearchController() {
 }
 
 void SearchController::init() {
-  const int size = options.search.hash_table_size;
+  const int size = searchOptions.hash_table_size;
   hashTableEnabled = size > 0;
   if (size != hashTableSize) reinit();
   if (hashTableEnabled) {
@@ -157,7 +156,11 @@ void SearchController::clearHashTables() {
 
 bool SearchController::previous_move_score(int& score) {
   std::lock_guard<std::mutex> guard(inputLock);
-  return previous_searched_score(score);
+  return previousScoreCallback != nullptr && previousScoreCallback(score);
+}
+
+Move SearchController::last_game_move() const {
+  return lastMoveCallback != nullptr ? lastMoveCallback() : NullMove;
 }
 
 int SearchController::check_input(const Board& board) {

@@ -140,7 +140,7 @@ int NodeInfo::hasSplit() const {
 
 int Search::maybe_split(const Board& position, NodeInfo* splitNode, int ply, int depth) {
   if (terminated || !splitNode->moveGenerator->more()) return 0;
-  if (options.search.use_tablebases &&
+  if (searchOptions.use_tablebases &&
       position.getMaterial(White).men() + position.getMaterial(Black).men() <= tablebaseMen)
     return 0;
   ThreadPool* pool = thread->pool;
