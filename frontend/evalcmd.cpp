@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kNoBitbaseScore = -10000;
 constexpr int kScoreTextSize = 16;
 
 std::string score_text(int score) {
@@ -39,7 +38,7 @@ void print_tablebase_score(const Board& board) {
   console::Line() << "score = " << score_text(score) << " (from tablebases)";
   console::writeLine("");
   const int bitbase = tryBitbase(board);
-  if (bitbase != kNoBitbaseScore) console::Line() << "bitbase score=" << bitbase;
+  if (bitbase != kNoScore) console::Line() << "bitbase score=" << bitbase;
 }
 
 }  // namespace

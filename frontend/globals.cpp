@@ -11,6 +11,7 @@
 #include "frontend/options.h"
 #include "platform/console.h"
 #include "platform/datapath.h"
+#include "search/searchc.h"
 #include "tablebases/tbprobe.h"
 
 MultiPVEntry::MultiPVEntry(const Statistics& stats)
@@ -52,7 +53,7 @@ int gameEnd = 0;
 int computerPlaysWhite = 0;
 int computerOpponent = 0;
 int protoverCount = 0;
-int searchType = kClockSearch;
+int searchType = SearchController::TimedSearch;
 int searchDepth = 0;
 int fixedTime = 0;
 int levelMoves = 40;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "board/chess.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 
@@ -19,8 +20,7 @@ const char* const kOptionFileName = "tovrel.rc";
 constexpr std::streamsize kLineBufferSize = 256;
 
 // Learning thresholds are given in hundredths of a pawn and kept in score
-// units (pawn = 64).
-constexpr long long kScoreUnitsPerPawn = 64;
+// units (PAWN_VALUE).
 constexpr long long kHundredthsPerPawn = 100;
 
 // The table size is in thousands of bytes, and takes at most half the
@@ -155,7 +155,7 @@ void set_scaled_option(const std::string& name, int& field, const std::string& v
     warn_integer(name);
     return;
   }
-  field = static_cast<int>(v * kScoreUnitsPerPawn / kHundredthsPerPawn);
+  field = static_cast<int>(v * static_cast<long long>(PAWN_VALUE) / kHundredthsPerPawn);
 }
 
 void apply_option(Options& target, const std::string& name, const std::string& value) {

@@ -44,8 +44,8 @@ constexpr int kKibitzMinTarget = 300;
 constexpr int kTextSize = 128;
 
 int search_talk_level() {
-  if (verbose && !uciMode) return 1;
-  return doTrace ? 3 : 0;
+  if (verbose && !uciMode) return kTalkStatus;
+  return doTrace ? kTalkDebug : kTalkSilent;
 }
 
 void announce(const std::string& text, const Board& after, const Statistics& stats) {
@@ -211,12 +211,13 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   const int talk = search_talk_level();
   Move move = NullMove;
   const QueuedInput queued;
-  if (searchType == kFixedDepth) {
-    move = ctl->find_best_move(board, kFixedDepth, 0, 0, searchDepth, false, uciMode, stats, talk);
+  if (searchType == SearchController::FixedDepth) {
+    move = ctl->find_best_move(board, SearchController::FixedDepth, 0, 0, searchDepth, false,
+                               uciMode, stats, talk);
   } else {
     int target = fixedTime;
     int extra = 0;
-    if (searchType == kClockSearch) {
+    if (searchType == SearchController::TimedSearch) {
       target = clock_time_target();
       extra = capped_extra_time(target);
       trace("entering search, time_target = ", target);
@@ -252,7 +253,7 @@ bool clock_covers(int target) {
 }  // namespace
 
 int calc_extra_time() {
-  if (searchType != kClockSearch || computerTime < kExtraTimeMinClock) return 0;
+  if (searchType != SearchController::TimedSearch || computerTime < kExtraTimeMinClock) return 0;
   if (lastTimeTarget <= kOneSecond) return kOneSecond;
   return clock_covers(lastTimeTarget) ? lastTimeTarget : 0;
 }

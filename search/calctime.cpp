@@ -53,6 +53,11 @@ Centis within_time_left(Centis target, Centis timeLeft) {
   return target > timeLeft ? timeLeft / 2 : target;
 }
 
+// 99% of the clock less about two seconds, shared evenly by the moves due.
+Centis per_move_share(Centis timeLeft, int movesLeft) {
+  return (99 * timeLeft - 19800) / (Centis{100} * movesLeft);
+}
+
 Centis moves_in_control_target(int movesPlayed, int movesPerControl, int minutes, Centis timeLeft,
                                int trace) {
   const int left = xboard_moves_left(movesPlayed, movesPerControl);
@@ -61,7 +66,7 @@ Centis moves_in_control_target(int movesPlayed, int movesPerControl, int minutes
     trace_line(trace, "(debug) applying xboard fix");
     timeLeft -= controlTime;
   }
-  const Centis target = (99 * timeLeft - 19800) / (Centis{100} * left);
+  const Centis target = per_move_share(timeLeft, left);
   trace_value(trace, "(debug) time_target = ", target);
   return target;
 }
@@ -177,7 +182,7 @@ int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int
     if (timeLeft < 200 * inc) target /= 4;
     if (timeLeft < 100 * inc) target = 0;
   }
-  if (movesToGo > 0) target = (99 * timeLeft - 19800) / (Centis{100} * movesToGo);
+  if (movesToGo > 0) target = per_move_share(timeLeft, movesToGo);
   const int movesLeft = movesToGo > 0 ? movesToGo : SuddenDeathMoves;
   target =
       within_time_left(std::max(target, floor_target(movesLeft, increment, timeLeft)), timeLeft);

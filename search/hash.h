@@ -40,8 +40,6 @@ void setLearnedPositionLookup(LearnedPositionLookup lookup);
 
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;
-// Mate scores at or beyond this are counted from the storing node in the table.
-constexpr int kMateThreshold = 9800;
 // Depth of a tablebase result (64 plies).
 constexpr int kTablebaseDepth = 768;
 

@@ -20,7 +20,7 @@
 
 namespace root_rules {
 
-// Without a score yet (-10000) a narrow window would only return its own
+// Without a score yet (kNoScore) a narrow window would only return its own
 // bound, a mate score that the first thinking line would show: search it open.
 Window::Window(int around)
     : alpha(std::max(around - AspirationWidth, -kMateScore)),
@@ -53,7 +53,7 @@ int hundredths(int score) { return score * 100 / PAWN_VALUE; }
 
 bool resigns(int displayValue, int threshold) {
   if (displayValue <= MatedSoonScore && displayValue != -kMateScore) return true;
-  return displayValue > -MateRange && hundredths(displayValue) <= threshold;
+  return displayValue > -kMateThreshold && hundredths(displayValue) <= threshold;
 }
 
 int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
@@ -78,8 +78,6 @@ bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool b
 
 namespace {
 
-constexpr int DebugTalk = 3;
-constexpr int TraceTalk = 1;
 constexpr int IntervalAfter = 100;  // elapsed centiseconds before the interval adapts
 constexpr int MaxTablebaseStopMen = 6;
 constexpr int TablebaseStopIteration = 3;
@@ -87,7 +85,6 @@ constexpr int NpsAfter = 30;  // elapsed centiseconds before "nps" is shown
 constexpr int DrawRepetitions = 2;
 constexpr int DrawMoveCount = 3;
 constexpr int FiftyMoves = 100;
-constexpr int DrawCheckMaterial = 2384;
 constexpr int HashClearMoveCount = 90;
 
 std::string san_text(const Board& board, Move move) {
@@ -131,7 +128,7 @@ void RootSearch::set_time_limit(int64_t target, int64_t extra) {
 int RootSearch::talk_level() const { return controller->get_talk_level(); }
 
 void RootSearch::debug(const char* text) const {
-  if (talk_level() == DebugTalk) console::writeLine(text);
+  if (talk_level() == kTalkDebug) console::writeLine(text);
 }
 
 Move RootSearch::findBestMove(int type, int64_t target, int64_t extra, int limit, int isBackground,
@@ -156,7 +153,7 @@ Move RootSearch::findBestMove(int type, int64_t target, int64_t extra, int limit
   }
   stats->endOfGame = stats->state != NoState;
   apply_resign_rule();
-  if (talk == TraceTalk) print_statistics(*stats, evaluation_counters());
+  if (talk == kTalkStatus) print_statistics(*stats, evaluation_counters());
   return nodeStack[0].best;
 }
 
@@ -269,7 +266,7 @@ void RootSearch::probe_root_tablebase(const Board& position, int& value, int& ta
   value = score;
   tablebaseHit = 1;
   ++stats->tbHits;
-  if (talk_level() == DebugTalk) console::Line() << "(debug) tb hit, score=" << score;
+  if (talk_level() == kTalkDebug) console::Line() << "(debug) tb hit, score=" << score;
 }
 
 bool RootSearch::search_line(const Board& position, int index, int& value, int tablebaseHit) {
@@ -282,7 +279,7 @@ bool RootSearch::search_line(const Board& position, int index, int& value, int t
   int reportedResult = 0;
   Move reportedBest = NullMove;
   while (true) {
-    if (talk_level() == DebugTalk && background) {
+    if (talk_level() == kTalkDebug && background) {
       console::Line() << "(debug) " << iteration << ". move=" << move_image(nodeStack[0].best)
                       << " score=" << nodeStack[0].score;
     }
@@ -326,7 +323,7 @@ bool RootSearch::stop_tests(const Board& position) {
     terminate_now();
   }
   if (!stopFlag && (rootState == Checkmate || rootState == Stalemate)) {
-    if (talk_level() == DebugTalk) {
+    if (talk_level() == kTalkDebug) {
       console::Line() << "(debug) terminating due to checkmate or statemate, state=" << rootState;
     }
     terminate_now();
@@ -597,8 +594,8 @@ bool RootSearch::line_ends_in_draw(const Board& position) const {
   if (position.rep_count() >= DrawRepetitions || position.state.moveCount >= FiftyMoves) {
     return true;
   }
-  return position.getMaterial(White).value() <= DrawCheckMaterial &&
-         position.getMaterial(Black).value() <= DrawCheckMaterial &&
+  return position.getMaterial(White).value() <= kKingAndTwoKnightsValue &&
+         position.getMaterial(Black).value() <= kKingAndTwoKnightsValue &&
          (material_draw(position) || is_theoretical_draw(position));
 }
 
@@ -618,7 +615,7 @@ void RootSearch::add_ponder_move(const Board& position, int moveIndex, size_t& l
 
 void RootSearch::showStatus(const Board& position, Move best, int failedLow, int failedHigh) {
   if (stopFlag) return;
-  if (talk_level() == TraceTalk) print_status_line(position, best, failedLow, failedHigh);
+  if (talk_level() == kTalkStatus) print_status_line(position, best, failedLow, failedHigh);
   if (!(background && !controller->isUCI()) && controller->postCallback != nullptr) {
     controller->postCallback(*stats);
   }

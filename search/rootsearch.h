@@ -27,8 +27,6 @@ inline constexpr int AspirationWidth = 32;
 inline constexpr int HighestFailHighAlpha = 9936;
 // Mated within this score (eight plies) the engine resigns.
 inline constexpr int MatedSoonScore = -9992;
-// Scores beyond this are mate scores.
-inline constexpr int MateRange = 9800;
 // The time-check interval is scale x nodes / (divisor x elapsed) at the
 // speed measured so far: a check about every 14 centiseconds, or every 6 in
 // a background search, which must answer its input sooner.

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kFullExtensionDoublePlies = 10;
 constexpr int kFullExtensionOffset = 10;
-constexpr int kTalkDebug = 3;
 // Null move: the reduction grows by a ply at and above these depths.
 constexpr int kNullDeepDepth = 84;
 constexpr int kNullMidDepth = 48;
@@ -47,7 +46,6 @@ constexpr int kNoReduceRank = 6;
 // Draw test: near the root a position must repeat twice.
 constexpr int kNearRootPly = 2;
 constexpr int kFiftyMoveCount = 100;
-constexpr int kDrawTestMaxValue = 2384;
 // Quiescence margins.
 constexpr int kMaterialCutoffMargin = 320;
 constexpr int kDeltaMargin = 80;
@@ -164,8 +162,8 @@ int Search::is_draw(const Board& position, int& repetitions, int ply) {
   }
   repetitions = count;
   if (position.state.moveCount >= kFiftyMoveCount) return 1;
-  if (position.getMaterial(White).value() > kDrawTestMaxValue ||
-      position.getMaterial(Black).value() > kDrawTestMaxValue)
+  if (position.getMaterial(White).value() > kKingAndTwoKnightsValue ||
+      position.getMaterial(Black).value() > kKingAndTwoKnightsValue)
     return 0;
   return material_draw(position) || is_theoretical_draw(position) ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "board/board.h"
+#include "board/history.h"
 #include "board/tovrset.h"
 #include "search/hash.h"
 #include "search/relaxed.h"
@@ -24,17 +25,15 @@ class SearchController;
 class ThreadInfo;
 struct split_t;
 
-constexpr int kMaxPly = 64;
+// The killers of the move ordering cover every ply the search reaches.
+constexpr int kMaxPly = SearchContext::MaxPly;
 constexpr int kMaxSplitPoints = 3;
 constexpr int kMaxSplitWorkers = 32;
 
-// Scores with a meaning of their own.
-constexpr int kNoScore = -10000;
-constexpr int kMateScore = 10000;
 // Returned by a node whose side to move can capture the opposing king.
 constexpr int kIllegalScore = 11000;
 // The per-move decision's verdict for a move that futility pruning passes over.
-constexpr int kPruneMove = -10000;
+constexpr int kPruneMove = kNoScore;
 
 // Depths and extensions, in twelfths of a ply.
 constexpr int kPly = 12;

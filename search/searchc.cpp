@@ -20,10 +20,6 @@ constexpr int MaxHashAge = 3;
 constexpr int ContemptFreeBand = 100;
 constexpr int RatingPointsPerPawn = 100;
 constexpr int MaxContempt = PAWN_VALUE;
-constexpr int DebugTalk = 3;
-// A fixed-time search this long (ponder, analysis, UCI infinite) runs until
-// it is told to stop.
-constexpr int64_t OpenEndedTime = 99999;
 constexpr char UserMove[] = "usermove";
 constexpr size_t UserMoveArgument = 9;  // where the move follows "usermove "
 // Least depth of a split by the material level of the side to move: deep
@@ -171,7 +167,7 @@ int SearchController::check_input(const Board& board) {
   while (true) {
     const platform::Input::PollResult result = input.pollLine(line);
     const size_t arrived = input.takeArrived();
-    if (arrived > 0 && talkLevel == DebugTalk) {
+    if (arrived > 0 && talkLevel == kTalkDebug) {
       console::Line() << "(debug) got console input nchar=" << arrived;
     }
     switch (result) {
@@ -193,14 +189,14 @@ int SearchController::hand_over_move(const Board& board, platform::Input& input)
               (starts_with(text, UserMove) && text.size() > UserMoveArgument &&
                is_move(board, text.c_str() + UserMoveArgument));
   if (!move) return 0;
-  if (talkLevel == DebugTalk) console::Line() << "(debug) got move w/o <CR>: " << text;
+  if (talkLevel == kTalkDebug) console::Line() << "(debug) got move w/o <CR>: " << text;
   return hand_over(input.takePartialLine().c_str());
 }
 
 bool SearchController::hand_over(const char* line) {
   int terminate = 0;
   commandCallback(line, &terminate);
-  if (terminate != 0 && talkLevel == DebugTalk) console::writeLine("(debug) terminating");
+  if (terminate != 0 && talkLevel == kTalkDebug) console::writeLine("(debug) terminating");
   return terminate != 0;
 }
 

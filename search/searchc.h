@@ -16,6 +16,14 @@
 
 class RootSearch;
 class ThreadPool;
+
+// Talk levels: how much a search writes while it runs. Status writes a line
+// per root pass, debug the "(debug)" trace lines; the ponder level, set while
+// pondering, writes what silent writes.
+inline constexpr int kTalkSilent = 0;
+inline constexpr int kTalkStatus = 1;
+inline constexpr int kTalkPonder = 2;
+inline constexpr int kTalkDebug = 3;
 namespace platform {
 class Input;
 }
@@ -38,6 +46,12 @@ class SearchController {
   static constexpr int FixedDepth = 0;
   static constexpr int TimedSearch = 1;
   static constexpr int FixedTime = 2;
+
+  // A fixed-time search with a target of at least OpenEndedTime (ponder,
+  // analysis, UCI infinite) runs until it is told to stop, or that long.
+  // UnlimitedTime is the target of analysis and of UCI "go infinite".
+  static constexpr int OpenEndedTime = 99999;
+  static constexpr int UnlimitedTime = 999999;
 
   static constexpr int MaterialLevels = 32;
 

@@ -352,7 +352,7 @@ void Search::stopAllThreads() {
   ThreadPool* pool = thread ? thread->pool : nullptr;
   if (!pool || pool->count() == 1) return;
   std::lock_guard<std::mutex> guard(pool->poolLock());
-  if (controller->get_talk_level() == 3)
+  if (controller->get_talk_level() == kTalkDebug)
     console::Line() << "(debug) stopAllThreads: " << thread->index;
   stopWorkers(*this, splitStack);
 }
