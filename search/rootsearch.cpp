@@ -395,7 +395,7 @@ int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded
     board.UndoMove(move, saved);
     if (terminated || rootNode->cutoff) break;
     if (value <= iteration - kMateScore) mark_losing(move);
-    if (value > rootNode->alpha && root_move_improves(rootNode, move, value)) break;
+    if (value > rootNode->alpha && update_root_move(board, rootNode, rootNode, move, value)) break;
     rootNode->nextBeta = rootNode->alpha + 1;
     if (splitAllowed && maybe_split(board, rootNode, 0, depth) != 0) break;
   }
@@ -422,18 +422,13 @@ void RootSearch::mark_losing(Move move) {
 NodeInfo* RootSearch::prepare_root_node(int alpha, int beta, int depth) {
   NodeInfo* n = &nodeStack[0];
   n->splitNode = n;
+  n->open(alpha, beta, 0);
   n->pv[0] = NullMove;
-  n->pvLength = 0;
   n->cutoff = 0;
   n->extensionFlags = 0;
   n->movesTried = 0;
-  n->nextBeta = beta;
-  n->beta = beta;
-  n->alpha = alpha;
-  n->score = alpha;
   n->staticEval = -kMateScore;
   n->prunedCount = 0;
-  n->ply = 0;
   n->depth = depth;
   n->splitPoint = nullptr;
   n->workerCount = 0;
@@ -442,35 +437,14 @@ NodeInfo* RootSearch::prepare_root_node(int alpha, int beta, int depth) {
   return n;
 }
 
-int RootSearch::child_search(int alpha, int beta, int depth) {
-  if (depth >= kPly) return -search(-beta, -alpha, 1, depth - kPly, 0);
-  return -quiesce(-beta, -alpha, 1, 0);
-}
-
 int RootSearch::search_root_move(NodeInfo* rootNode, int depth) {
   const bool first = rootNode->movesTried == 1;
-  int value = child_search(rootNode->alpha, rootNode->nextBeta, depth);
+  int value = searchChild(rootNode->alpha, rootNode->nextBeta, 0, depth);
   if (!terminated && !rootNode->cutoff && !first && value > rootNode->alpha &&
       value < rootNode->beta && !(nodeStack[1].flags & NodeInfo::EXACT)) {
-    value = child_search(value - 1, rootNode->beta, depth);
+    value = searchChild(value - 1, rootNode->beta, 0, depth);
   }
   return value;
-}
-
-bool RootSearch::root_move_improves(NodeInfo* rootNode, Move move, int value) {
-  rootNode->best = move;
-  rootNode->score = value;
-  context.set_killer(move, 0);
-  rootNode->alpha = value;
-  if (value < rootNode->beta) {
-    update_pv(board, rootNode, &nodeStack[1], move, 0);
-    return false;
-  }
-  rootNode->pv[0] = move;
-  rootNode->pvLength = 1;
-  ++rootNode->cutoff;
-  if (controller->isUCI()) print_lower_bound(value);
-  return true;
 }
 
 void RootSearch::print_lower_bound(int value) const {

@@ -158,10 +158,7 @@ class RootSearch : public Search {
   void mark_excluded(const Move* excluded, int count);
   void mark_losing(Move move);
   NodeInfo* prepare_root_node(int alpha, int beta, int depth);
-  int child_search(int alpha, int beta, int depth);
   int search_root_move(NodeInfo* rootNode, int depth);
-  // A root move that raised alpha; true on a fail high.
-  bool root_move_improves(NodeInfo* rootNode, Move move, int value);
   int no_move_score(bool inCheck, int alpha, int beta);
   void print_current_move(Move move, int number);
 

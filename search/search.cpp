@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -51,8 +52,6 @@ constexpr int kMaterialCutoffMargin = 320;
 constexpr int kDeltaMargin = 80;
 constexpr int kSeeDeltaMaxGain = 8;
 constexpr int kQuiesceCheckMinLevel = 8;
-
-bool isMateBound(int value, int ply) { return value >= kMateScore - 1 - ply; }
 
 // Material gained by a capture or a promotion.
 int captureGain(Move move) {
@@ -176,20 +175,16 @@ int Search::evalu8(const Board& position, int, int, int ply) {
 }
 
 int Search::search(int alpha, int beta, int ply, int depth, int flags) {
+  assert(alpha < beta);
+  assert(ply > 0 && ply < kMaxPly);
+  assert(depth >= 0);
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
-  n->score = alpha;
-  n->alpha = alpha;
-  n->beta = beta;
-  n->nextBeta = beta;
+  n->open(alpha, beta, ply);
   n->cutoff = 0;
   n->movesTried = 0;
   n->flags = flags;
   n->best = NullMove;
-  // A child that returns without a line of its own must not hand its parent
-  // the line of an earlier node at this ply.
-  n->pvLength = 0;
-  n->ply = ply;
   n->depth = depth;
   n->splitPoint = nullptr;
   ++callDepth_;
@@ -197,11 +192,6 @@ int Search::search(int alpha, int beta, int ply, int depth, int flags) {
   node = caller;
   if (--callDepth_ == 0) flushCounters();
   return value;
-}
-
-int Search::searchChild(int alpha, int beta, int ply, int depth) {
-  if (depth < kPly) return -quiesce(-beta, -alpha, ply + 1, 0);
-  return -search(-beta, -alpha, ply + 1, depth - kPly, 0);
 }
 
 int Search::search() {
@@ -223,6 +213,8 @@ int Search::search() {
   if (tablebaseRange && repetitions == 0 && probeTablebase(n, repetitions, value)) return value;
 
   const bool inCheck = board.CheckStatus((n - 1)->current) == InCheck;
+  // The moves are pseudo-legal: a king left en prise makes the position
+  // illegal, and the parent drops the move that led here.
   if (inCheck && canTakeKing()) return kIllegalScore;
   n->staticEval = kNoScore;
   n->prunedCount = 0;
@@ -416,6 +408,7 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
     const Move move = inCheck ? generator.NextEvasion() : generator.NextMove();
     if (IsNull(move)) break;
     if (HasFlag(move, Skip)) continue;
+    // Capturing the king: the parent's move was illegal.
     if (Capture(move) == King) return false;
     ++pending_.generatedMoves;
     n->current = move;
@@ -433,10 +426,15 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
     }
     const int childDepth = depth + extension;
     int value = searchChild(n->alpha, n->nextBeta, ply, childDepth);
+    // An illegal move is not a move tried: it neither counts nor scores.
     if (value == -kIllegalScore) {
       board.UndoMove(move, saved);
       continue;
     }
+    // The re-search ladder. A later move searched with a null window that
+    // lands inside the full window gets the full window to learn its value
+    // (an exact child result needs none); a reduced move that still fails
+    // high is searched again at its full depth before it may cut off.
     if (!firstMove && n->alpha < value && value < n->beta &&
         !(nodeStack[ply + 1].flags & NodeInfo::EXACT) && !terminated)
       value = searchChild(n->alpha, n->beta, ply, childDepth);
@@ -622,16 +620,14 @@ void Search::update_pv(const Board&, NodeInfo* target, NodeInfo* line, Move move
 }
 
 int Search::quiesce(int alpha, int beta, int ply, int depth) {
+  assert(alpha < beta);
+  assert(ply > 0 && ply < kMaxPly);
+  assert(depth <= 0);
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
+  n->open(alpha, beta, ply);
   n->flags = 0;
-  n->score = alpha;
-  n->alpha = alpha;
-  n->beta = beta;
-  n->nextBeta = beta;
   n->best = NullMove;
-  n->pvLength = 0;
-  n->ply = ply;
   ++pending_.nodes;
   ++pending_.qnodes;
   if (++pending_.batch >= kCounterBatch) flushCounters();

@@ -218,13 +218,6 @@ void Search::idle_loop(NodeInfo* splitNode) {
   searchSMP(thread);
 }
 
-// The value of a move at a split node for the window (alpha, beta): the
-// child's node search, or its quiescence search below a ply of depth.
-static int searchMove(Search& search, int alpha, int beta, int ply, int depth) {
-  if (depth < kPly) return -search.quiesce(-beta, -alpha, ply + 1, 0);
-  return -search.search(-beta, -alpha, ply + 1, depth - kPly, 0);
-}
-
 void Search::searchSMP(ThreadInfo*) {
   NodeInfo* n = node;
   NodeInfo* s = n->splitNode;
@@ -262,16 +255,16 @@ void Search::searchSMP(ThreadInfo*) {
     n->nextBeta = alpha + 1;
     // A worker's own record gives the child its parent's window.
     if (n != s) n->alpha = alpha;
-    int value = searchMove(*this, alpha, n->nextBeta, ply, depth);
+    int value = searchChild(alpha, n->nextBeta, ply, depth);
     if (value == -kIllegalScore || terminated || s->cutoff) {
       board.UndoMove(move, saved);
       if (value == -kIllegalScore) continue;
       return;
     }
     if (value > s->alpha && value < n->beta && !(nodeStack[ply + 1].flags & NodeInfo::EXACT))
-      value = searchMove(*this, value - 1, n->beta, ply, depth);
+      value = searchChild(value - 1, n->beta, ply, depth);
     if ((n->extensionFlags & NodeInfo::REDUCED) && !terminated && !s->cutoff && value >= n->beta)
-      value = searchMove(*this, s->alpha, n->beta, ply, n->depth);
+      value = searchChild(s->alpha, n->beta, ply, n->depth);
     board.UndoMove(move, saved);
     if (terminated || s->cutoff) return;
 
@@ -284,8 +277,7 @@ void Search::searchSMP(ThreadInfo*) {
       else
         master->update_move(board, s, n, move, value, ply, n->depth);
     }
-    // Nothing scores above a mate in one: the node is done.
-    if (value >= kMateScore - 1 - ply) {
+    if (isMateBound(value, ply)) {
       ++s->cutoff;
       return;
     }
