@@ -24,6 +24,7 @@ inline constexpr int kTalkSilent = 0;
 inline constexpr int kTalkStatus = 1;
 inline constexpr int kTalkPonder = 2;
 inline constexpr int kTalkDebug = 3;
+
 namespace platform {
 class Input;
 }
@@ -115,6 +116,7 @@ class SearchController {
   // searched (not from the book). Read under the input lock: a ponder hit
   // appends to the game log from the command callback.
   bool previous_move_score(int& score);
+  // The game's last move, from the game callback; NullMove without one.
   Move last_game_move() const;
 
   const SearchOptions& searchOptions;
