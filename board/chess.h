@@ -64,6 +64,14 @@ inline constexpr int QUEEN_VALUE = 576;
 inline constexpr int KING_VALUE = 2000;
 inline constexpr int PieceValues[8] = {0,          PAWN_VALUE,  KNIGHT_VALUE, BISHOP_VALUE,
                                        ROOK_VALUE, QUEEN_VALUE, KING_VALUE,   0};
+
+// The bounds of the score scale. A mate on the board scores kMateScore for
+// the side that mates, less a point per ply to it; scores at or beyond
+// kMateThreshold (either sign) are such mates. kNoScore lies below every
+// score a position can get.
+inline constexpr int kMateScore = 10000;
+inline constexpr int kMateThreshold = 9800;
+inline constexpr int kNoScore = -kMateScore;
 inline constexpr int PieceValue(int type) { return PieceValues[type & 7]; }
 
 // Every move list (generators, root, split points) holds this many moves:

@@ -15,7 +15,7 @@ class SearchContext;
 class Root_Move_Generator : public Move_Generator {
  public:
   // Score of a move that leaves its own king attacked.
-  static constexpr int IllegalScore = -10000;
+  static constexpr int IllegalScore = kNoScore;
 
   // Generates the root moves of the board into moves (MaxMoves entries),
   // orders them and keeps the legal ones; a single legal reply to a check is

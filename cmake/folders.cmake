@@ -2,23 +2,17 @@
 # of target_link_libraries. A folder's files may include the headers of the
 # folders it uses and of the folders below those, nothing else: the build
 # runs check_includes.cmake over every folder to hold it to that.
-set(TOVREL_FOLDERS platform board eval tablebases book search frontend)
+set(TOVREL_FOLDERS platform board eval tablebases search book frontend)
 set(TOVREL_USES_platform)
 set(TOVREL_USES_board)
 set(TOVREL_USES_eval PUBLIC board PRIVATE platform)
 set(TOVREL_USES_tablebases PUBLIC board PRIVATE platform)
-set(TOVREL_USES_book PUBLIC board PRIVATE eval platform)
+set(TOVREL_USES_book PUBLIC board search PRIVATE eval platform)
 set(TOVREL_USES_search PUBLIC board PRIVATE eval platform tablebases)
 set(TOVREL_USES_frontend PUBLIC board book platform search PRIVATE eval tablebases)
 
-# KNOWN EXCEPTIONS: upward uses that still exist and are to be cut, each as
-# FROM:TO. The include check lets them pass, and while any is left the
-# folders on them link as one rescanned group. Delete an entry when its last
-# include goes.
-set(TOVREL_KNOWN_UPWARD_USES search:frontend search:book book:search)
-
 # The folders a folder may include: its own and every folder it reaches
-# through TOVREL_USES_*, the known exceptions left out.
+# through TOVREL_USES_*.
 function(tovrel_folders_below folder out)
   set(reached ${folder})
   set(pending ${folder})
@@ -34,15 +28,4 @@ function(tovrel_folders_below folder out)
     endforeach()
   endwhile()
   set(${out} ${reached} PARENT_SCOPE)
-endfunction()
-
-# The folders named on the known exceptions.
-function(tovrel_known_upward_folders out)
-  set(folders)
-  foreach(edge IN LISTS TOVREL_KNOWN_UPWARD_USES)
-    string(REPLACE ":" ";" ends ${edge})
-    list(APPEND folders ${ends})
-  endforeach()
-  list(REMOVE_DUPLICATES folders)
-  set(${out} ${folders} PARENT_SCOPE)
 endfunction()

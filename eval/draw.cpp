@@ -10,12 +10,9 @@ using namespace evaltables;
 
 namespace {
 
-constexpr int kMinorPieceValue = 2200;
-constexpr int kTwoKnightsValue = 2384;
 constexpr int kKingTwoKnights = 0x100020;
 constexpr int kKingPawn = 0x100001;
 constexpr int kKingBishopPawn = 0x100101;
-constexpr int kNoScore = -10000;
 constexpr int kWinBase = 128;
 constexpr int kKingAheadBase = 140;
 constexpr int kDistanceWeight = 4;
@@ -66,13 +63,14 @@ bool nearCorner(int king, int corner) { return distance1(king, corner) <= 1; }
 
 int material_draw(const Board& board) {
   if (hasPawns(board, White) || hasPawns(board, Black)) return 0;
-  if (valueOf(board, White) > kMinorPieceValue || valueOf(board, Black) > kMinorPieceValue)
+  if (valueOf(board, White) > kKingAndMinorValue || valueOf(board, Black) > kKingAndMinorValue)
     return 0;
   return insufficientMaterial(board);
 }
 
 int is_theoretical_draw(const Board& board) {
-  if (valueOf(board, White) > kTwoKnightsValue || valueOf(board, Black) > kTwoKnightsValue)
+  if (valueOf(board, White) > kKingAndTwoKnightsValue ||
+      valueOf(board, Black) > kKingAndTwoKnightsValue)
     return 0;
   int side = pawnSideOf(board, kKingPawn);
   if (side >= 0) {

@@ -6,6 +6,11 @@
 
 #include "board/board.h"
 
+// Material values, kings included, of a king with a bishop and of a king with
+// two knights: the bounds of the material draw tests.
+inline constexpr int kKingAndMinorValue = KING_VALUE + BISHOP_VALUE;
+inline constexpr int kKingAndTwoKnightsValue = KING_VALUE + 2 * KNIGHT_VALUE;
+
 // 1 when neither side can win by material, else 0.
 int material_draw(const Board& board);
 // 1 for the recognised drawn endings, else 0.
@@ -17,5 +22,5 @@ int is_draw(const Board& board);
 // material.
 int KBPDrawW(const Board& board);
 int KBPDrawB(const Board& board);
-// King and pawn against king, for the side to move; -10000 for other material.
+// King and pawn against king, for the side to move; kNoScore for other material.
 int tryBitbase(const Board& board);

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr unsigned char kEmptyByte = 0xff;
-constexpr int32_t kNoScore = -10000;
 
 template <typename Entry>
 Entry* allocateAligned(size_t count) {

@@ -110,7 +110,7 @@ class ScoringCaches {
 
   // False when a table could not be allocated; the search must not run then.
   bool allocated() const;
-  // Empties every cache: every byte 0xff, eval entries NullMove and -10000.
+  // Empties every cache: every byte 0xff, eval entries NullMove and kNoScore.
   // Only valid when allocated().
   void clear();
 

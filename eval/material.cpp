@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int MateThreshold = 9800;
 constexpr int MateBase = 10001;
 constexpr int TradeDownThreshold = 3 * PAWN_VALUE;
 constexpr int TradeDownLevelFactor = 8;
@@ -100,9 +99,9 @@ void copyText(const char* text, char* buffer, int size) {
 
 void print_score(int score, char* buffer) {
   char text[32];
-  if (score <= -MateThreshold)
+  if (score <= -kMateThreshold)
     std::snprintf(text, sizeof(text), "-Mate%d", (score + MateBase) / 2);
-  else if (score >= MateThreshold)
+  else if (score >= kMateThreshold)
     std::snprintf(text, sizeof(text), "+Mate%d", (MateBase - score) / 2);
   else
     std::snprintf(text, sizeof(text), "%+6.2f", double(float(score) * 0.015625f));
@@ -111,9 +110,9 @@ void print_score(int score, char* buffer) {
 
 void print_score_uci(int score, char* buffer) {
   char text[32];
-  if (score <= -MateThreshold)
+  if (score <= -kMateThreshold)
     std::snprintf(text, sizeof(text), "mate -%d", (score + MateBase) / 2);
-  else if (score >= MateThreshold)
+  else if (score >= kMateThreshold)
     std::snprintf(text, sizeof(text), "mate %d", (MateBase - score) / 2);
   else
     std::snprintf(text, sizeof(text), "cp %d", (score * 100) / PAWN_VALUE);

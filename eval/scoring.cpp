@@ -17,8 +17,6 @@ using namespace evaltables;
 
 namespace {
 
-constexpr int kUnknownScore = -10000;
-constexpr int kFullWindow = 10000;
 constexpr int kMiddlegameLevel = 16;
 constexpr int kTransitionLevel = 13;
 constexpr int kWeakOnOpenFile = 8;
@@ -234,7 +232,7 @@ int positional_score(const Board& board, ScoringCaches& caches, int alpha, int b
   ScoringCounters& counters = caches.counters;
   ++counters.evalCalls;
   if (entry) {
-    if (entry->hash == board.HashCode() && entry->score != kUnknownScore) {
+    if (entry->hash == board.HashCode() && entry->score != kNoScore) {
       ++counters.evalCacheHits;
       return entry->score;
     }
@@ -242,7 +240,7 @@ int positional_score(const Board& board, ScoringCaches& caches, int alpha, int b
       entry->move = NullMove;
       entry->hash = board.HashCode();
     }
-    entry->score = kUnknownScore;
+    entry->score = kNoScore;
   }
 
   int phase = game_phase(board);
@@ -301,8 +299,8 @@ int evalu8(const Board& board, ScoringCaches& caches) {
   if (level(board, White) + level(board, Black) <= kSmallMaterialLevels) {
     if (is_draw(board)) return 0;
     int kpk = tryBitbase(board);
-    if (kpk != kUnknownScore) return kpk;
+    if (kpk != kNoScore) return kpk;
   }
   return MaterialScore(board, static_cast<ColorType>(sideToMove(board))) +
-         positional_score(board, caches, -kFullWindow, kFullWindow, nullptr);
+         positional_score(board, caches, -kMateScore, kMateScore, nullptr);
 }

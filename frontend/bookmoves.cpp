@@ -3,10 +3,13 @@
 #include <string>
 
 #include "book/book.h"
+#include "book/booksettings.h"
+#include "book/posnbook.h"
 #include "frontend/globals.h"
 #include "frontend/options.h"
 #include "frontend/position.h"
 #include "platform/console.h"
+#include "search/hash.h"
 
 namespace {
 
@@ -17,6 +20,18 @@ bool book_in_use() { return options.book.book_enabled && theBook != nullptr; }
 BookSettings book_settings() {
   return BookSettings(options.book.selectivity, options.book.random,
                       options.learning.result_learning, options.learning.score_learning);
+}
+
+namespace {
+
+bool learned_position(const Board& board, uint64_t key, Position_Info& info) {
+  return options.learning.position_learning && thePositionBook->lookup(board, key, info) != 0;
+}
+
+}  // namespace
+
+void connect_position_book() {
+  setLearnedPositionLookup(thePositionBook != nullptr ? learned_position : nullptr);
 }
 
 Move find_book_move(const Board& board, Book_Info& info) {

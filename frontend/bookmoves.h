@@ -4,7 +4,7 @@
 // UCI and on a chess server, and the book-move lists of "bk" and the hint.
 // It hands the book the options the move choice reads. Main thread, except
 // the hint, which the command callback may run while the main thread waits
-// inside a search.
+// inside a search. It also connects the table probe to the position book.
 
 #include <string>
 
@@ -29,6 +29,9 @@ void announce_book_move(const Board& board, Move chosen);
 // The reply to "bk": a tab and a book move with its weight per line, or the
 // line that there are none; an empty line ends it.
 void write_book_moves(const Board& board);
+// Lets the search's table probe fall back on the position book, while
+// position learning is on; nothing while there is no position book.
+void connect_position_book();
 // "Book move: " or "Book moves: " and the book moves of the position; false
 // when it has none (nothing written).
 bool write_book_hint(const Board& board);

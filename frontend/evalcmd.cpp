@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kNoBitbaseScore = -10000;
 constexpr int kScoreTextSize = 16;
 
 std::string score_text(int score) {
@@ -39,7 +38,7 @@ void print_tablebase_score(const Board& board) {
   console::Line() << "score = " << score_text(score) << " (from tablebases)";
   console::writeLine("");
   const int bitbase = tryBitbase(board);
-  if (bitbase != kNoBitbaseScore) console::Line() << "bitbase score=" << bitbase;
+  if (bitbase != kNoScore) console::Line() << "bitbase score=" << bitbase;
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ void eval_command(const char* command, Board& board) {
   }
   print_tablebase_score(board);
   Scoring::init();
-  SearchController temporary;
+  SearchController temporary(options.search);
   Search search(&temporary);
   if (is_draw(board)) console::writeLine("position evaluates to draw (statically)");
   console::Line() << "score = " << score_text(evalu8(board, search));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/notation.h"
+#include "eval/draw.h"
 #include "eval/material.h"
 #include "frontend/bookmoves.h"
 #include "frontend/chessio.h"
@@ -25,9 +26,7 @@ namespace {
 // An opponent short of time without increment is not offered a way out.
 constexpr int kShortOfTime = 6000;
 // A bare king or a king with one minor piece.
-constexpr int kNoMatingMaterial = 2200;
 constexpr int kEqualMaterialMargin = 32;
-constexpr int kPawnValue = 64;
 // Draw threshold: three quarters of a pawn at equal ratings, moved by the
 // rating difference and kept within these limits.
 constexpr int kBaseThreshold = 48;
@@ -36,7 +35,6 @@ constexpr int kMaxThreshold = 192;
 constexpr int kMinThreshold = -64;
 
 constexpr int kHintDepth = 4;
-constexpr int kDebugTalkLevel = 3;
 // Words of the editor and option pairs are cut to these lengths.
 constexpr std::size_t kMaxEditWord = 79;
 constexpr std::size_t kMaxOptionText = 63;
@@ -48,7 +46,7 @@ void trace(const std::string& text) {
 ColorType engine_side() { return computerPlaysWhite ? White : Black; }
 
 int draw_threshold(int ratingDiff) {
-  int threshold = kBaseThreshold - (ratingDiff * kPawnValue) / kRatingPointsPerPawn;
+  int threshold = kBaseThreshold - (ratingDiff * PAWN_VALUE) / kRatingPointsPerPawn;
   if (ratingDiff <= 0) return std::min(kMaxThreshold, threshold);
   return std::max(kMinThreshold, threshold);
 }
@@ -83,7 +81,7 @@ void search_hint(const Board& board) {
   trace("computing hint");
   Statistics stats;
   Move move = controller->find_best_move(board, SearchController::FixedDepth, 0, 0, kHintDepth, 0,
-                                         uciMode, stats, doTrace ? kDebugTalkLevel : 0);
+                                         uciMode, stats, doTrace ? kTalkDebug : kTalkSilent);
   if (!IsNull(move)) console::writeLine("Hint: " + san(board, move));
 }
 
@@ -148,12 +146,12 @@ bool accept_draw(const Board& board) {
   ColorType own = engine_side();
   const Material& mine = board.getMaterial(own);
   const Material& theirs = board.getMaterial(OppositeColor(own));
-  if (mine.no_pawns() && mine.value() <= kNoMatingMaterial) {
+  if (mine.no_pawns() && mine.value() <= kKingAndMinorValue) {
     trace("no mating material, accept draw");
     return true;
   }
   if (mine.no_pawns() && theirs.no_pawns() &&
-      std::abs(mine.value() - theirs.value()) < kEqualMaterialMargin && lastScore < kPawnValue) {
+      std::abs(mine.value() - theirs.value()) < kEqualMaterialMargin && lastScore < PAWN_VALUE) {
     trace("pawnless ending, accept draw");
     return true;
   }

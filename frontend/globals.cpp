@@ -6,12 +6,14 @@
 #include "book/posnbook.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
+#include "frontend/bookmoves.h"
 #include "frontend/learning.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
 #include "platform/console.h"
 #include "platform/datapath.h"
+#include "search/searchc.h"
 #include "tablebases/tbprobe.h"
 
 MultiPVEntry::MultiPVEntry(const Statistics& stats)
@@ -53,7 +55,7 @@ int gameEnd = 0;
 int computerPlaysWhite = 0;
 int computerOpponent = 0;
 int protoverCount = 0;
-int searchType = kClockSearch;
+int searchType = SearchController::TimedSearch;
 int searchDepth = 0;
 int fixedTime = 0;
 int levelMoves = 40;
@@ -123,6 +125,7 @@ void delayed_init() {
   }
   if (options.book.book_enabled) theBook = new Book();
   thePositionBook = make_position_book();
+  connect_position_book();
 }
 
 void run_delayed_init() {

@@ -73,7 +73,7 @@ extern int gameEnd;
 extern int computerPlaysWhite;
 extern int computerOpponent;
 extern int protoverCount;
-extern int searchType;
+extern int searchType;  // SearchController::FixedDepth, TimedSearch or FixedTime
 extern int searchDepth;
 extern int fixedTime;
 extern int levelMoves;
@@ -101,11 +101,6 @@ extern int ponderingCount;
 extern int ponderDone;
 extern int uciStopSeen;
 extern int uciPonderhitSeen;
-
-// Search types of searchType.
-inline constexpr int kFixedDepth = 0;
-inline constexpr int kClockSearch = 1;
-inline constexpr int kFixedTime = 2;
 
 // Sets up the tables, the log and the move list; false when the bitbases
 // are missing.

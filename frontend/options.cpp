@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "board/chess.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 
@@ -19,8 +20,7 @@ const char* const kOptionFileName = "tovrel.rc";
 constexpr std::streamsize kLineBufferSize = 256;
 
 // Learning thresholds are given in hundredths of a pawn and kept in score
-// units (pawn = 64).
-constexpr long long kScoreUnitsPerPawn = 64;
+// units (PAWN_VALUE).
 constexpr long long kHundredthsPerPawn = 100;
 
 // The table size is in thousands of bytes, and takes at most half the
@@ -155,7 +155,7 @@ void set_scaled_option(const std::string& name, int& field, const std::string& v
     warn_integer(name);
     return;
   }
-  field = static_cast<int>(v * kScoreUnitsPerPawn / kHundredthsPerPawn);
+  field = static_cast<int>(v * static_cast<long long>(PAWN_VALUE) / kHundredthsPerPawn);
 }
 
 void apply_option(Options& target, const std::string& name, const std::string& value) {
@@ -202,23 +202,6 @@ void handle_line(Options& target, const char* line) {
 }  // namespace
 
 BookOptions::BookOptions() : selectivity(0), random(0), book_enabled(1) {}
-
-SearchOptions::SearchOptions()
-    : null_depth_reduction(2),
-      check_extension(1),
-      pawn_extension(1),
-      recapture_extension(0),
-      threat_extension(1),
-      forced_extension(1),
-      late_move_reductions(1),
-      checks_in_qsearch(1),
-      hash_table_size(8000),
-      can_resign(1),
-      resign_threshold(-500),
-      use_tablebases(1),
-      tb_cache_size(1024),
-      multipv_count(1),
-      ncpus(1) {}
 
 LearningOptions::LearningOptions()
     : position_learning(1),

@@ -2,13 +2,16 @@
 // Tunable settings of the engine. One global record, `options`, holds them;
 // it is built with its defaults before main, filled once from "tovrel.rc" in
 // the program's directory, and later changed only by the command-line
-// switches, the protocols' option commands and the test command. The search,
-// the front end, the book and the tablebases read its fields directly.
+// switches, the protocols' option commands and the test command. The front
+// end, the book and the tablebases read its fields directly; the search reads
+// its own group through the reference its controller is given.
 //
 // Flags are ints holding 0 or 1. The record has no lock: it is filled before
 // any search thread exists, and later changes are single-field stores.
 
 #include <string>
+
+#include "search/searchoptions.h"
 
 // Options of the opening book.
 struct BookOptions {
@@ -17,29 +20,6 @@ struct BookOptions {
   int selectivity;
   int random;
   int book_enabled;
-};
-
-// Options of the search: extensions, reductions, table sizes, resignation,
-// tablebases and threads.
-struct SearchOptions {
-  SearchOptions();
-
-  int null_depth_reduction;  // in plies
-  int check_extension;
-  int pawn_extension;
-  int recapture_extension;
-  int threat_extension;
-  int forced_extension;
-  int late_move_reductions;
-  int checks_in_qsearch;  // quiescence plies that generate checks
-  int hash_table_size;    // thousands of bytes; 0 or less: no table
-  int can_resign;
-  int resign_threshold;  // hundredths of a pawn
-  int use_tablebases;
-  int tb_cache_size;               // units of 1024 bytes
-  int multipv_count;               // set only by UCI "MultiPV"
-  std::string tablebase_location;  // empty: "TB" in the program's directory
-  int ncpus;                       // search threads
 };
 
 // Options of position, score and result learning.
@@ -56,7 +36,8 @@ struct LearningOptions {
   int result_learning;
 };
 
-// The whole record: the three groups, then the log and games-file settings.
+// The whole record: the three groups (the search's own is declared by the
+// search), then the log and games-file settings.
 struct Options {
   Options();
 
@@ -74,9 +55,6 @@ struct Options {
   std::string game_pathname;  // empty: "games.pgn" in the program's directory
 };
 
-// Limits applied to values from the option file.
-inline constexpr int kMinSearchThreads = 1;
-inline constexpr int kMaxSearchThreads = 32;
 // The largest transposition-table size taken (thousands of bytes): half the
 // machine's memory.
 int max_table_size();

@@ -26,12 +26,8 @@ namespace {
 
 constexpr int kMinTimeTarget = 30;
 constexpr int kPonderMinTarget = 100;
-constexpr int kPonderTime = 99999;
 constexpr int kPonderPlies = 99;
-constexpr int kAnalysisTime = 999999;
 constexpr int kUnlimitedPlies = 9999;
-constexpr int kMateScoreLimit = 9800;
-constexpr int kTalkShowResults = 2;
 
 bool exact(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
 
@@ -66,7 +62,7 @@ void uci_ponderhit() {
     send_move(*mainBoard, ponderMove, ponderStats);
     ponderMove = NullMove;
   }
-  controller->set_talk_level(kTalkShowResults);
+  controller->set_talk_level(kTalkPonder);
   controller->set_background();
 }
 
@@ -114,7 +110,7 @@ void move_during_search(const char* command, const char* text, bool announced, i
       execute_move(*mainBoard, lastMove);
       ponderDone = 1;
       set_ponder_hit_time_limit();
-      controller->set_talk_level(kTalkShowResults);
+      controller->set_talk_level(kTalkPonder);
       controller->set_background();
       return;
     }
@@ -216,14 +212,15 @@ void ponder_search(Board& board, bool uci) {
   ponderStart = platform::centiseconds();
   trace("starting to ponder");
   Board& position = uci ? board : *ponderBoard;
-  const int talk = doTrace ? 3 : 0;
+  const int talk = doTrace ? kTalkDebug : kTalkSilent;
   const QueuedInput queued;
-  if (searchType == kFixedDepth) {
-    ponderMove = controller->find_best_move(position, kFixedDepth, 0, 0, searchDepth, true, uci,
-                                            ponderStats, talk);
+  if (searchType == SearchController::FixedDepth) {
+    ponderMove = controller->find_best_move(position, SearchController::FixedDepth, 0, 0,
+                                            searchDepth, true, uci, ponderStats, talk);
   } else {
-    ponderMove = controller->find_best_move(position, kFixedTime, kPonderTime, 0, kPonderPlies,
-                                            true, uci, ponderStats, talk);
+    ponderMove = controller->find_best_move(position, SearchController::FixedTime,
+                                            SearchController::OpenEndedTime, 0, kPonderPlies, true,
+                                            uci, ponderStats, talk);
   }
   --ponderingCount;
   trace("done pondering");
@@ -246,8 +243,8 @@ bool send_ponder_result(Board& board, Move& move) {
 }  // namespace
 
 void set_ponder_hit_time_limit() {
-  if (searchType == kFixedDepth) return;
-  int target = searchType == kClockSearch ? clock_time_target() : fixedTime;
+  if (searchType == SearchController::FixedDepth) return;
+  int target = searchType == SearchController::TimedSearch ? clock_time_target() : fixedTime;
   if (target <= 0) target = kMinTimeTarget;
   lastTimeTarget = target;
   const int extra = capped_extra_time(target);
@@ -281,6 +278,7 @@ void check_command(const char* text, int* stop) {
 void register_callbacks() {
   controller->register_command_function(check_command);
   controller->register_post_function(post_output);
+  controller->register_game_functions(last_game_move, previous_searched_score);
 }
 
 void add_pending(const std::string& text) {
@@ -400,8 +398,9 @@ Move analyze(SearchController* ctl, Board& board, Statistics& stats) {
   stats.clear();
   trace("entering analysis search");
   const QueuedInput queued;
-  const Move move = ctl->find_best_move(board, kFixedTime, kAnalysisTime, 0, kUnlimitedPlies, false,
-                                        uciMode, stats, kTalkShowResults);
+  const Move move =
+      ctl->find_best_move(board, SearchController::FixedTime, SearchController::UnlimitedTime, 0,
+                          kUnlimitedPlies, false, uciMode, stats, kTalkPonder);
   trace("search done : move = ", MoveImage(move));
   lastStats = stats;
   post_output(stats);
@@ -426,6 +425,6 @@ void analyze(Board& board) {
     }
     trace("analyze result: ", MoveImage(move));
     post_output(mainStats);
-    if (std::abs(mainStats.value) >= kMateScoreLimit || !commandArrived) return;
+    if (std::abs(mainStats.value) >= kMateThreshold || !commandArrived) return;
   }
 }

@@ -45,8 +45,8 @@ constexpr int kKibitzMinTarget = 300;
 constexpr int kTextSize = 128;
 
 int search_talk_level() {
-  if (verbose && !uciMode) return 1;
-  return doTrace ? 3 : 0;
+  if (verbose && !uciMode) return kTalkStatus;
+  return doTrace ? kTalkDebug : kTalkSilent;
 }
 
 void announce(const std::string& text, const Board& after, const Statistics& stats) {
@@ -155,14 +155,30 @@ void append_to_file(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
+// Full moves of the game so far.
+int moves_played() { return gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0; }
+
 }  // namespace
 
 int clock_time_target() {
   if (uciMode) {
     return calc_time_limit(movesToGo, increment, computerTime, opponentTime, !easyMode, doTrace);
   }
-  return calc_time_limit(levelMoves, levelMinutes, increment, computerTime, opponentTime, !easyMode,
-                         doTrace);
+  return xboard_time_limit(moves_played(), levelMoves, levelMinutes, increment, computerTime,
+                           opponentTime, doTrace);
+}
+
+Move last_game_move() {
+  if (gameMoves == nullptr || gameMoves->num_moves() == 0) return NullMove;
+  return gameMoves->last().move;
+}
+
+bool previous_searched_score(int& score) {
+  if (theLog == nullptr || theLog->current() < 2) return false;
+  const Log_Entry& entry = (*theLog)[theLog->current() - 2];
+  if (entry.get_book_info().hash_code() != 0) return false;
+  score = entry.score();
+  return true;
 }
 
 namespace {
@@ -196,12 +212,13 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   const int talk = search_talk_level();
   Move move = NullMove;
   const QueuedInput queued;
-  if (searchType == kFixedDepth) {
-    move = ctl->find_best_move(board, kFixedDepth, 0, 0, searchDepth, false, uciMode, stats, talk);
+  if (searchType == SearchController::FixedDepth) {
+    move = ctl->find_best_move(board, SearchController::FixedDepth, 0, 0, searchDepth, false,
+                               uciMode, stats, talk);
   } else {
     int target = fixedTime;
     int extra = 0;
-    if (searchType == kClockSearch) {
+    if (searchType == SearchController::TimedSearch) {
       target = clock_time_target();
       extra = capped_extra_time(target);
       trace("entering search, time_target = ", target);
@@ -237,7 +254,7 @@ bool clock_covers(int target) {
 }  // namespace
 
 int calc_extra_time() {
-  if (searchType != kClockSearch || computerTime < kExtraTimeMinClock) return 0;
+  if (searchType != SearchController::TimedSearch || computerTime < kExtraTimeMinClock) return 0;
   if (lastTimeTarget <= kOneSecond) return kOneSecond;
   return clock_covers(lastTimeTarget) ? lastTimeTarget : 0;
 }
@@ -249,8 +266,7 @@ int capped_extra_time(int target) {
   if (uciMode) {
     movesLeft = movesToGo;
   } else if (levelMoves > 0) {
-    const int movesPlayed = gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0;
-    movesLeft = xboard_moves_left(movesPlayed, levelMoves);
+    movesLeft = xboard_moves_left(moves_played(), levelMoves);
   }
   if (movesLeft <= 0) return extra;
   return std::clamp(control_share(movesLeft, increment, computerTime) - target, 0, extra);

@@ -24,3 +24,9 @@ int calc_extra_time();
 int capped_extra_time(int target);
 // The time target of a search on the clock for the active protocol.
 int clock_time_target();
+// The last move of the game's move list; NullMove when none was played.
+Move last_game_move();
+// The display value logged with the engine's previous move (two entries
+// before the current one) when that move was searched, not taken from the
+// book; false otherwise.
+bool previous_searched_score(int& score);

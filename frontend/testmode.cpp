@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::size_t kMaxLineLength = 510;
 constexpr int kCentiseconds = 100;
-constexpr int kVerboseTalkLevel = 1;
 
 const char* const kInvalidCommand = "invalid command";
 const char* const kBadFile = "File not found, or bad format.";
@@ -111,7 +110,7 @@ void search_record(const Board& board, const std::string& id) {
   testState.start_record();
   testMode = 1;
   write_record_header(board, id);
-  searchType = kFixedTime;
+  searchType = SearchController::FixedTime;
   controller->clearHashTables();
   std::vector<Move> results;
   const int searches = std::min(testSearchesPerPosition, max_searches_per_position());
@@ -220,7 +219,7 @@ Move search_for_test(const Board& board, int plyLimit, int timeTarget, Statistic
   testState.start_search();
   const Move move =
       controller->find_best_move(board, searchType, timeTarget, 0, plyLimit, 0, 0, stats,
-                                 verbose != 0 ? kVerboseTalkLevel : 0, excluded, index);
+                                 verbose != 0 ? kTalkStatus : kTalkSilent, excluded, index);
   // No move, no result line: the record ends without a verdict.
   if (!IsNull(move)) {
     std::ostringstream line;

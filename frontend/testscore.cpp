@@ -25,7 +25,6 @@ constexpr std::size_t kMaxMoveToken = 10;
 // A solution iteration counts towards the early exit once this much time has
 // passed, or at once when it scores a mate.
 constexpr int64_t kCountingTime = 200;
-constexpr int kCountedMateValue = 9800;
 constexpr int kCentiseconds = 100;
 constexpr int kTableColumns = 10;
 constexpr uint64_t kThousand = 1000;
@@ -249,7 +248,7 @@ void post_test(const Statistics& stats) {
       return;
     }
     if (depth > testState.lastCountedDepth) {
-      if (elapsed >= kCountingTime || value > kCountedMateValue) ++testState.solvedIterations;
+      if (elapsed >= kCountingTime || value > kMateThreshold) ++testState.solvedIterations;
       testState.lastCountedDepth = depth;
     }
     if (testState.solvedIterations >= testEarlyExit) testState.solved = 1;

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   if (!read_switches(argc, argv, next)) std::exit(kStartupFailure);
   if (next < argc && !load_position_file(argv[next], board)) return kStartupFailure;
   settle_game_path();
-  controller = new SearchController();
+  controller = new SearchController(options.search);
   register_callbacks();
   command_loop(board);
   save_game();

@@ -27,7 +27,6 @@ constexpr int kHashMaxMB = 1000;
 constexpr int kKilobytesPerMB = 1000;
 constexpr int kCacheMinMB = 1;
 constexpr int kCacheMaxMB = 32;
-constexpr int kInfiniteTime = 999999;
 constexpr int kNpsMinTime = 30;
 constexpr int kHashfullScale = 1000;
 constexpr int kScoreTextSize = 16;
@@ -101,7 +100,7 @@ void rebuild_controller_if_needed() {
   if (!threadsChanged) return;
   threadsChanged = false;
   delete controller;
-  controller = new SearchController();
+  controller = new SearchController(options.search);
   register_callbacks();
 }
 
@@ -146,8 +145,8 @@ void set_position(const char* command, Board& board) {
 bool read_go_word(const std::string& word, const char*& cursor, const Board& board,
                   int& ponderCount) {
   if (word == "infinite") {
-    searchType = kFixedTime;
-    fixedTime = kInfiniteTime;
+    searchType = SearchController::FixedTime;
+    fixedTime = SearchController::UnlimitedTime;
     return true;
   }
   if (word == "ponder") {
@@ -178,10 +177,10 @@ bool read_go_word(const std::string& word, const char*& cursor, const Board& boa
   } else if (word == "movestogo") {
     movesToGo = value;
   } else if (word == "depth") {
-    searchType = kFixedDepth;
+    searchType = SearchController::FixedDepth;
     searchDepth = value;
   } else if (word == "movetime") {
-    searchType = kFixedTime;
+    searchType = SearchController::FixedTime;
     fixedTime = value / 10;
   }
   return true;
@@ -190,7 +189,7 @@ bool read_go_word(const std::string& word, const char*& cursor, const Board& boa
 void go(const char* command, Board& board) {
   rebuild_controller_if_needed();
   resultWaiting = false;
-  searchType = kClockSearch;
+  searchType = SearchController::TimedSearch;
   movesToGo = -1;
   increment = 0;
   uciStopSeen = 0;
@@ -202,7 +201,8 @@ void go(const char* command, Board& board) {
     if (!read_go_word(word, cursor, board, ponderCount)) break;
   }
   forceMode = 0;
-  const bool infinite = searchType == kFixedTime && fixedTime == kInfiniteTime;
+  const bool infinite =
+      searchType == SearchController::FixedTime && fixedTime == SearchController::UnlimitedTime;
   if (ponderCount > 0) {
     ponder(board, NullMove, NullMove, true);
     resultWaiting = true;

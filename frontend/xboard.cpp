@@ -32,8 +32,6 @@
 namespace {
 
 constexpr int kScoreCentipawns = 100;
-constexpr int kPawnValue = 64;
-constexpr int kMateScoreLimit = 9800;
 // Ratings are kept within 0..kMaxRating, so their difference cannot overflow.
 constexpr int kMaxRating = 5000;
 
@@ -67,19 +65,19 @@ void set_level(const char* text) {
   levelSeconds = baseSeconds;
   levelMinutes = baseSeconds / 60;
   increment = inc;
-  searchType = kClockSearch;
+  searchType = SearchController::TimedSearch;
 }
 
 void set_fixed_time(const char* text) {
   int seconds = 0;
   if (!read_int(text, seconds) || seconds < 0 || seconds > INT_MAX / 100) return;
   fixedTime = seconds * 100;
-  searchType = kFixedTime;
+  searchType = SearchController::FixedTime;
 }
 
 void set_depth(const char* text) {
   if (!read_int(text, searchDepth)) return;
-  searchType = kFixedDepth;
+  searchType = SearchController::FixedDepth;
 }
 
 void read_clock(const char* text, int& clock) {
@@ -395,8 +393,8 @@ void opponent_move(Board& board, const char* text) {
 
 std::string thinking_line(const Statistics& stats) {
   int score = stats.displayValue;
-  if (score > -kMateScoreLimit && score < kMateScoreLimit) {
-    score = score * kScoreCentipawns / kPawnValue;
+  if (score > -kMateThreshold && score < kMateThreshold) {
+    score = score * kScoreCentipawns / PAWN_VALUE;
   }
   char line[64];
   std::snprintf(line, sizeof line, "%2u  %6d %6ld %8llu ", static_cast<unsigned>(stats.depth),

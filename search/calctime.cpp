@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "frontend/globals.h"
-#include "frontend/log.h"
-#include "frontend/movearr.h"
 #include "platform/console.h"
 
 Relaxed<int> timeCheckInterval{InitialTimeCheckInterval};
@@ -56,6 +53,11 @@ Centis within_time_left(Centis target, Centis timeLeft) {
   return target > timeLeft ? timeLeft / 2 : target;
 }
 
+// 99% of the clock less about two seconds, shared evenly by the moves due.
+Centis per_move_share(Centis timeLeft, int movesLeft) {
+  return (99 * timeLeft - 19800) / (Centis{100} * movesLeft);
+}
+
 Centis moves_in_control_target(int movesPlayed, int movesPerControl, int minutes, Centis timeLeft,
                                int trace) {
   const int left = xboard_moves_left(movesPlayed, movesPerControl);
@@ -64,7 +66,7 @@ Centis moves_in_control_target(int movesPlayed, int movesPerControl, int minutes
     trace_line(trace, "(debug) applying xboard fix");
     timeLeft -= controlTime;
   }
-  const Centis target = (99 * timeLeft - 19800) / (Centis{100} * left);
+  const Centis target = per_move_share(timeLeft, left);
   trace_value(trace, "(debug) time_target = ", target);
   return target;
 }
@@ -171,13 +173,6 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
       within_time_left(increment != 0 ? Centis{50} * increment : timeLeft / 4, timeLeft));
 }
 
-int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLeft, int opponentTime,
-                    int, int trace) {
-  const int movesPlayed = gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0;
-  return xboard_time_limit(movesPlayed, movesPerControl, minutes, increment, timeLeft, opponentTime,
-                           trace);
-}
-
 int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int trace) {
   const Centis timeLeft = timeLeftNow;
   const Centis inc = increment;
@@ -187,24 +182,11 @@ int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int
     if (timeLeft < 200 * inc) target /= 4;
     if (timeLeft < 100 * inc) target = 0;
   }
-  if (movesToGo > 0) target = (99 * timeLeft - 19800) / (Centis{100} * movesToGo);
+  if (movesToGo > 0) target = per_move_share(timeLeft, movesToGo);
   const int movesLeft = movesToGo > 0 ? movesToGo : SuddenDeathMoves;
   target =
       within_time_left(std::max(target, floor_target(movesLeft, increment, timeLeft)), timeLeft);
   if (movesToGo > 0) target = std::min(target, share_of(movesToGo, increment, timeLeft));
   trace_value(trace, "(debug) time_target = ", target);
   return as_target(target);
-}
-
-Move last_game_move() {
-  if (gameMoves == nullptr || gameMoves->num_moves() == 0) return NullMove;
-  return gameMoves->last().move;
-}
-
-bool previous_searched_score(int& score) {
-  if (theLog == nullptr || theLog->current() < 2) return false;
-  const Log_Entry& entry = (*theLog)[theLog->current() - 2];
-  if (entry.get_book_info().hash_code() != 0) return false;
-  score = entry.score();
-  return true;
 }

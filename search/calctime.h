@@ -4,7 +4,6 @@
 // node interval of the time check that RootSearch::check_time runs during the
 // search. All times are in centiseconds.
 
-#include "board/chess.h"
 #include "search/relaxed.h"
 
 // Nodes between two time checks; set by the root search, read by every node.
@@ -35,12 +34,8 @@ int control_share(int movesLeft, int increment, int timeLeft);
 // Target for timeLeft centiseconds of a base time of `minutes` minutes.
 int zero_inc_time_limit(int minutes, int timeLeft);
 
-// xboard form: moves per control (0: the whole game), base minutes, increment
-// in seconds, own and opponent's time left. Reads the game's move count.
-int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLeft, int opponentTime,
-                    int ponder, int trace);
-
-// The xboard form with the number of moves played (full moves) given.
+// xboard form: full moves played, moves per control (0: the whole game), base
+// minutes, increment in seconds, own and opponent's time left.
 int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int increment,
                       int timeLeft, int opponentTime, int trace);
 
@@ -48,11 +43,3 @@ int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int inc
 // opponent's time left.
 int calc_time_limit(int movesToGo, int increment, int timeLeft, int opponentTime, int ponder,
                     int trace);
-
-// The last move of the game's move list; NullMove when none was played.
-Move last_game_move();
-
-// The display value logged with the engine's previous move (two entries
-// before the current one) when that move was searched, not taken from the
-// book; false otherwise. The caller serialises it with the command callback.
-bool previous_searched_score(int& score);

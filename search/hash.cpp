@@ -6,8 +6,6 @@
 #include <new>
 
 #include "board/board.h"
-#include "book/posnbook.h"
-#include "frontend/options.h"
 #include "platform/console.h"
 #include "search/stats.h"
 
@@ -24,6 +22,7 @@ constexpr int kUnreachableDepth = kHashDepthMask + 1;
 constexpr int kNoDepthSeen = 10000;
 
 char* tableBlock = nullptr;
+LearnedPositionLookup learnedLookup = nullptr;
 
 size_t slotOf(uint64_t key) { return static_cast<uint32_t>(key) % hashSize; }
 size_t nextSlot(size_t slot) { return slot + 1 == hashSize ? 0 : slot + 1; }
@@ -99,9 +98,9 @@ Lookup findEntry(uint64_t key, int depth) {
 }
 
 bool learnedPosition(uint64_t key, const Board& board, Position_Info& result) {
-  if (thePositionBook == nullptr || !options.learning.position_learning) return false;
+  if (learnedLookup == nullptr) return false;
   std::lock_guard<std::mutex> guard(hashLock);
-  return thePositionBook->lookup(board, key, result) != 0;
+  return learnedLookup(board, key, result);
 }
 
 HashVerdict judge(const Position_Info& info, int ply, int alpha, int beta, Position_Info& result) {
@@ -119,6 +118,8 @@ HashVerdict judge(const Position_Info& info, int ply, int alpha, int beta, Posit
 }
 
 }  // namespace
+
+void setLearnedPositionLookup(LearnedPositionLookup lookup) { learnedLookup = lookup; }
 
 size_t hashSlotsFor(int64_t entries) {
   size_t slots = static_cast<size_t>(entries > 0 ? entries : 0) / 2;

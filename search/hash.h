@@ -26,14 +26,20 @@ extern Hash_Slot* hashTable;
 // Number of slots, always even; 0 while no table is allocated.
 extern size_t hashSize;
 // The table's global lock. The slots have locks of their own; this one is
-// held around every lookup of the position book (the fallback after a table
+// held around every lookup of learned positions (the fallback after a table
 // miss and for the ponder move), always before the position book's own lock.
 extern std::mutex hashLock;
 
+// Where a probe that misses the table looks next: the positions learned in
+// earlier games. Fills info and returns true when the key has a record.
+// Called with hashLock held.
+using LearnedPositionLookup = bool (*)(const Board& board, uint64_t key, Position_Info& info);
+// Installed by the front end while a position book is in use; null (the
+// start) leaves the probe with the table alone.
+void setLearnedPositionLookup(LearnedPositionLookup lookup);
+
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;
-// Mate scores at or beyond this are counted from the storing node in the table.
-constexpr int kMateThreshold = 9800;
 // Depth of a tablebase result (64 plies).
 constexpr int kTablebaseDepth = 768;
 

@@ -10,7 +10,6 @@
 #include "eval/draw.h"
 #include "eval/evalcache.h"
 #include "eval/material.h"
-#include "frontend/options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "search/calctime.h"
@@ -21,7 +20,7 @@
 
 namespace root_rules {
 
-// Without a score yet (-10000) a narrow window would only return its own
+// Without a score yet (kNoScore) a narrow window would only return its own
 // bound, a mate score that the first thinking line would show: search it open.
 Window::Window(int around)
     : alpha(std::max(around - AspirationWidth, -kMateScore)),
@@ -54,7 +53,7 @@ int hundredths(int score) { return score * 100 / PAWN_VALUE; }
 
 bool resigns(int displayValue, int threshold) {
   if (displayValue <= MatedSoonScore && displayValue != -kMateScore) return true;
-  return displayValue > -MateRange && hundredths(displayValue) <= threshold;
+  return displayValue > -kMateThreshold && hundredths(displayValue) <= threshold;
 }
 
 int time_check_interval(bool background, uint64_t nodes, int64_t elapsed) {
@@ -79,8 +78,6 @@ bool easy_move_due(const ClockState& clock, int recapture, int iteration, bool b
 
 namespace {
 
-constexpr int DebugTalk = 3;
-constexpr int TraceTalk = 1;
 constexpr int IntervalAfter = 100;  // elapsed centiseconds before the interval adapts
 constexpr int MaxTablebaseStopMen = 6;
 constexpr int TablebaseStopIteration = 3;
@@ -88,7 +85,6 @@ constexpr int NpsAfter = 30;  // elapsed centiseconds before "nps" is shown
 constexpr int DrawRepetitions = 2;
 constexpr int DrawMoveCount = 3;
 constexpr int FiftyMoves = 100;
-constexpr int DrawCheckMaterial = 2384;
 constexpr int HashClearMoveCount = 90;
 
 std::string san_text(const Board& board, Move move) {
@@ -132,7 +128,7 @@ void RootSearch::set_time_limit(int64_t target, int64_t extra) {
 int RootSearch::talk_level() const { return controller->get_talk_level(); }
 
 void RootSearch::debug(const char* text) const {
-  if (talk_level() == DebugTalk) console::writeLine(text);
+  if (talk_level() == kTalkDebug) console::writeLine(text);
 }
 
 Move RootSearch::findBestMove(int type, int64_t target, int64_t extra, int limit, int isBackground,
@@ -157,7 +153,7 @@ Move RootSearch::findBestMove(int type, int64_t target, int64_t extra, int limit
   }
   stats->endOfGame = stats->state != NoState;
   apply_resign_rule();
-  if (talk == TraceTalk) print_statistics(*stats, evaluation_counters());
+  if (talk == kTalkStatus) print_statistics(*stats, evaluation_counters());
   return nodeStack[0].best;
 }
 
@@ -177,7 +173,7 @@ void RootSearch::set_limits(int type, int64_t target, int64_t extra, int limit, 
   background = isBackground;
   node = &nodeStack[0];
   clear_evaluation_counters();
-  nullMoveReduction = options.search.null_depth_reduction * kPly;
+  nullMoveReduction = searchOptions.null_depth_reduction * kPly;
 }
 
 bool RootSearch::root_is_draw(const Board& position) const {
@@ -192,17 +188,17 @@ void RootSearch::use_root_moves(Root_Move_Generator& generator) {
   stats->generatedMoves += rootMoveCount;
   easyMove = rootMoveCount > 0 ? rootMoves[0] : NullMove;
   easyRecapture = 0;
-  const Move last = last_game_move();
+  const Move last = controller->last_game_move();
   if (rootMoveCount == 0 || IsNull(last)) return;
   easyRecapture = Capture(last) != Empty && DestSquare(easyMove) == DestSquare(last) &&
                   Capture(easyMove) != Empty;
 }
 
 void RootSearch::apply_resign_rule() {
-  if (controller->isUCI() || stats->endOfGame || !options.search.can_resign || stats->depth < 2) {
+  if (controller->isUCI() || stats->endOfGame || !searchOptions.can_resign || stats->depth < 2) {
     return;
   }
-  if (root_rules::resigns(stats->displayValue, options.search.resign_threshold)) {
+  if (root_rules::resigns(stats->displayValue, searchOptions.resign_threshold)) {
     stats->state = Resigns;
     stats->endOfGame = 1;
   }
@@ -258,19 +254,19 @@ void RootSearch::iterate() {
 
 int RootSearch::line_count() const {
   // Without a legal move one pass still finds the mate or the stalemate.
-  return std::min({options.search.multipv_count, MaxExcluded, std::max(rootMoveCount, 1)});
+  return std::min({searchOptions.multipv_count, MaxExcluded, std::max(rootMoveCount, 1)});
 }
 
 void RootSearch::probe_root_tablebase(const Board& position, int& value, int& tablebaseHit) {
   const int men = position.getMaterial(White).men() + position.getMaterial(Black).men();
-  if (!options.search.use_tablebases || men > tablebaseMen) return;
+  if (!searchOptions.use_tablebases || men > tablebaseMen) return;
   ++stats->tbProbes;
   int score;
   if (!probe_tb(position, &score, 0)) return;
   value = score;
   tablebaseHit = 1;
   ++stats->tbHits;
-  if (talk_level() == DebugTalk) console::Line() << "(debug) tb hit, score=" << score;
+  if (talk_level() == kTalkDebug) console::Line() << "(debug) tb hit, score=" << score;
 }
 
 bool RootSearch::search_line(const Board& position, int index, int& value, int tablebaseHit) {
@@ -283,7 +279,7 @@ bool RootSearch::search_line(const Board& position, int index, int& value, int t
   int reportedResult = 0;
   Move reportedBest = NullMove;
   while (true) {
-    if (talk_level() == DebugTalk && background) {
+    if (talk_level() == kTalkDebug && background) {
       console::Line() << "(debug) " << iteration << ". move=" << move_image(nodeStack[0].best)
                       << " score=" << nodeStack[0].score;
     }
@@ -309,7 +305,7 @@ bool RootSearch::search_line(const Board& position, int index, int& value, int t
     if (!again) break;
   }
   value = result;
-  if (options.search.multipv_count > 1 && excludedCount < MaxExcluded) {
+  if (searchOptions.multipv_count > 1 && excludedCount < MaxExcluded) {
     excludedMoves[excludedCount++] = nodeStack[0].pv[0];
   }
   return !final_stops(position, value, tablebaseHit);
@@ -321,13 +317,13 @@ bool RootSearch::stop_tests(const Board& position) {
     terminate_now();
   }
   if (rootMoveCount == 1 && iteration >= 2 &&
-      !(options.search.can_resign &&
-        root_rules::hundredths(stats->displayValue) <= options.search.resign_threshold)) {
+      !(searchOptions.can_resign &&
+        root_rules::hundredths(stats->displayValue) <= searchOptions.resign_threshold)) {
     debug("(debug) single legal move, terminating");
     terminate_now();
   }
   if (!stopFlag && (rootState == Checkmate || rootState == Stalemate)) {
-    if (talk_level() == DebugTalk) {
+    if (talk_level() == kTalkDebug) {
       console::Line() << "(debug) terminating due to checkmate or statemate, state=" << rootState;
     }
     terminate_now();
@@ -379,7 +375,7 @@ int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded
   mark_excluded(excluded, count);
   NodeInfo* rootNode = prepare_root_node(alpha, beta, depth);
   const bool splitAllowed =
-      options.search.ncpus > 1 &&
+      searchOptions.ncpus > 1 &&
       depth >= controller->splitDepths[board.getMaterial(board.Side()).material_level()];
   int moveNumber = 0;
   while (!rootNode->cutoff && !terminated) {
@@ -399,7 +395,7 @@ int RootSearch::ply0_search(int alpha, int beta, int depth, const Move* excluded
     board.UndoMove(move, saved);
     if (terminated || rootNode->cutoff) break;
     if (value <= iteration - kMateScore) mark_losing(move);
-    if (value > rootNode->alpha && root_move_improves(rootNode, move, value)) break;
+    if (value > rootNode->alpha && update_root_move(board, rootNode, rootNode, move, value)) break;
     rootNode->nextBeta = rootNode->alpha + 1;
     if (splitAllowed && maybe_split(board, rootNode, 0, depth) != 0) break;
   }
@@ -426,18 +422,13 @@ void RootSearch::mark_losing(Move move) {
 NodeInfo* RootSearch::prepare_root_node(int alpha, int beta, int depth) {
   NodeInfo* n = &nodeStack[0];
   n->splitNode = n;
+  n->open(alpha, beta, 0);
   n->pv[0] = NullMove;
-  n->pvLength = 0;
   n->cutoff = 0;
   n->extensionFlags = 0;
   n->movesTried = 0;
-  n->nextBeta = beta;
-  n->beta = beta;
-  n->alpha = alpha;
-  n->score = alpha;
   n->staticEval = -kMateScore;
   n->prunedCount = 0;
-  n->ply = 0;
   n->depth = depth;
   n->splitPoint = nullptr;
   n->workerCount = 0;
@@ -446,35 +437,14 @@ NodeInfo* RootSearch::prepare_root_node(int alpha, int beta, int depth) {
   return n;
 }
 
-int RootSearch::child_search(int alpha, int beta, int depth) {
-  if (depth >= kPly) return -search(-beta, -alpha, 1, depth - kPly, 0);
-  return -quiesce(-beta, -alpha, 1, 0);
-}
-
 int RootSearch::search_root_move(NodeInfo* rootNode, int depth) {
   const bool first = rootNode->movesTried == 1;
-  int value = child_search(rootNode->alpha, rootNode->nextBeta, depth);
+  int value = searchChild(rootNode->alpha, rootNode->nextBeta, 0, depth);
   if (!terminated && !rootNode->cutoff && !first && value > rootNode->alpha &&
       value < rootNode->beta && !(nodeStack[1].flags & NodeInfo::EXACT)) {
-    value = child_search(value - 1, rootNode->beta, depth);
+    value = searchChild(value - 1, rootNode->beta, 0, depth);
   }
   return value;
-}
-
-bool RootSearch::root_move_improves(NodeInfo* rootNode, Move move, int value) {
-  rootNode->best = move;
-  rootNode->score = value;
-  context.set_killer(move, 0);
-  rootNode->alpha = value;
-  if (value < rootNode->beta) {
-    update_pv(board, rootNode, &nodeStack[1], move, 0);
-    return false;
-  }
-  rootNode->pv[0] = move;
-  rootNode->pvLength = 1;
-  ++rootNode->cutoff;
-  if (controller->isUCI()) print_lower_bound(value);
-  return true;
 }
 
 void RootSearch::print_lower_bound(int value) const {
@@ -598,8 +568,8 @@ bool RootSearch::line_ends_in_draw(const Board& position) const {
   if (position.rep_count() >= DrawRepetitions || position.state.moveCount >= FiftyMoves) {
     return true;
   }
-  return position.getMaterial(White).value() <= DrawCheckMaterial &&
-         position.getMaterial(Black).value() <= DrawCheckMaterial &&
+  return position.getMaterial(White).value() <= kKingAndTwoKnightsValue &&
+         position.getMaterial(Black).value() <= kKingAndTwoKnightsValue &&
          (material_draw(position) || is_theoretical_draw(position));
 }
 
@@ -619,7 +589,7 @@ void RootSearch::add_ponder_move(const Board& position, int moveIndex, size_t& l
 
 void RootSearch::showStatus(const Board& position, Move best, int failedLow, int failedHigh) {
   if (stopFlag) return;
-  if (talk_level() == TraceTalk) print_status_line(position, best, failedLow, failedHigh);
+  if (talk_level() == kTalkStatus) print_status_line(position, best, failedLow, failedHigh);
   if (!(background && !controller->isUCI()) && controller->postCallback != nullptr) {
     controller->postCallback(*stats);
   }

@@ -27,8 +27,6 @@ inline constexpr int AspirationWidth = 32;
 inline constexpr int HighestFailHighAlpha = 9936;
 // Mated within this score (eight plies) the engine resigns.
 inline constexpr int MatedSoonScore = -9992;
-// Scores beyond this are mate scores.
-inline constexpr int MateRange = 9800;
 // The time-check interval is scale x nodes / (divisor x elapsed) at the
 // speed measured so far: a check about every 14 centiseconds, or every 6 in
 // a background search, which must answer its input sooner.
@@ -160,10 +158,7 @@ class RootSearch : public Search {
   void mark_excluded(const Move* excluded, int count);
   void mark_losing(Move move);
   NodeInfo* prepare_root_node(int alpha, int beta, int depth);
-  int child_search(int alpha, int beta, int depth);
   int search_root_move(NodeInfo* rootNode, int depth);
-  // A root move that raised alpha; true on a fail high.
-  bool root_move_improves(NodeInfo* rootNode, Move move, int value);
   int no_move_score(bool inCheck, int alpha, int beta);
   void print_current_move(Move move, int number);
 

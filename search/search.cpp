@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -12,7 +13,6 @@
 #include "eval/evaltables.h"
 #include "eval/material.h"
 #include "eval/scoring.h"
-#include "frontend/options.h"
 #include "platform/console.h"
 #include "search/calctime.h"
 #include "search/hash.h"
@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kFullExtensionDoublePlies = 10;
 constexpr int kFullExtensionOffset = 10;
-constexpr int kTalkDebug = 3;
 // Null move: the reduction grows by a ply at and above these depths.
 constexpr int kNullDeepDepth = 84;
 constexpr int kNullMidDepth = 48;
@@ -48,14 +47,11 @@ constexpr int kNoReduceRank = 6;
 // Draw test: near the root a position must repeat twice.
 constexpr int kNearRootPly = 2;
 constexpr int kFiftyMoveCount = 100;
-constexpr int kDrawTestMaxValue = 2384;
 // Quiescence margins.
 constexpr int kMaterialCutoffMargin = 320;
 constexpr int kDeltaMargin = 80;
 constexpr int kSeeDeltaMaxGain = 8;
 constexpr int kQuiesceCheckMinLevel = 8;
-
-bool isMateBound(int value, int ply) { return value >= kMateScore - 1 - ply; }
 
 // Material gained by a capture or a promotion.
 int captureGain(Move move) {
@@ -112,7 +108,10 @@ int drawValue(int ratingDiff, int contempt, bool rootSideToMove) {
 using namespace search_rules;
 
 Search::Search(SearchController* owner)
-    : caches_(new (std::nothrow) ScoringCaches()), controller(owner), root(owner->getRootSearch()) {
+    : caches_(new (std::nothrow) ScoringCaches()),
+      controller(owner),
+      searchOptions(owner->searchOptions),
+      root(owner->getRootSearch()) {
   node = &nodeStack[0];
   master = this;
   splitTop = &splitStack[0];
@@ -143,7 +142,7 @@ bool Search::canTakeKing() {
 }
 
 bool Search::inTablebaseRange(int ply) const {
-  if (!options.search.use_tablebases) return false;
+  if (!searchOptions.use_tablebases) return false;
   const int men = board.getMaterial(White).men() + board.getMaterial(Black).men();
   return men <= tablebaseMen && ply <= tablebasePlyLimit(root->iteration);
 }
@@ -162,8 +161,8 @@ int Search::is_draw(const Board& position, int& repetitions, int ply) {
   }
   repetitions = count;
   if (position.state.moveCount >= kFiftyMoveCount) return 1;
-  if (position.getMaterial(White).value() > kDrawTestMaxValue ||
-      position.getMaterial(Black).value() > kDrawTestMaxValue)
+  if (position.getMaterial(White).value() > kKingAndTwoKnightsValue ||
+      position.getMaterial(Black).value() > kKingAndTwoKnightsValue)
     return 0;
   return material_draw(position) || is_theoretical_draw(position) ? 1 : 0;
 }
@@ -176,20 +175,16 @@ int Search::evalu8(const Board& position, int, int, int ply) {
 }
 
 int Search::search(int alpha, int beta, int ply, int depth, int flags) {
+  assert(alpha < beta);
+  assert(ply > 0 && ply < kMaxPly);
+  assert(depth >= 0);
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
-  n->score = alpha;
-  n->alpha = alpha;
-  n->beta = beta;
-  n->nextBeta = beta;
+  n->open(alpha, beta, ply);
   n->cutoff = 0;
   n->movesTried = 0;
   n->flags = flags;
   n->best = NullMove;
-  // A child that returns without a line of its own must not hand its parent
-  // the line of an earlier node at this ply.
-  n->pvLength = 0;
-  n->ply = ply;
   n->depth = depth;
   n->splitPoint = nullptr;
   ++callDepth_;
@@ -197,11 +192,6 @@ int Search::search(int alpha, int beta, int ply, int depth, int flags) {
   node = caller;
   if (--callDepth_ == 0) flushCounters();
   return value;
-}
-
-int Search::searchChild(int alpha, int beta, int ply, int depth) {
-  if (depth < kPly) return -quiesce(-beta, -alpha, ply + 1, 0);
-  return -search(-beta, -alpha, ply + 1, depth - kPly, 0);
 }
 
 int Search::search() {
@@ -223,6 +213,8 @@ int Search::search() {
   if (tablebaseRange && repetitions == 0 && probeTablebase(n, repetitions, value)) return value;
 
   const bool inCheck = board.CheckStatus((n - 1)->current) == InCheck;
+  // The moves are pseudo-legal: a king left en prise makes the position
+  // illegal, and the parent drops the move that led here.
   if (inCheck && canTakeKing()) return kIllegalScore;
   n->staticEval = kNoScore;
   n->prunedCount = 0;
@@ -409,13 +401,14 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
   n->moveGenerator = &generator;
   const BoardState saved = board.state;
   const bool splitAllowed =
-      options.search.ncpus > 1 && !inCheck &&
+      searchOptions.ncpus > 1 && !inCheck &&
       depth >= controller->splitDepths[board.getMaterial(board.Side()).material_level()];
   bool firstMove = true;
   while (n->cutoff == 0 && !terminated) {
     const Move move = inCheck ? generator.NextEvasion() : generator.NextMove();
     if (IsNull(move)) break;
     if (HasFlag(move, Skip)) continue;
+    // Capturing the king: the parent's move was illegal.
     if (Capture(move) == King) return false;
     ++pending_.generatedMoves;
     n->current = move;
@@ -433,10 +426,15 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
     }
     const int childDepth = depth + extension;
     int value = searchChild(n->alpha, n->nextBeta, ply, childDepth);
+    // An illegal move is not a move tried: it neither counts nor scores.
     if (value == -kIllegalScore) {
       board.UndoMove(move, saved);
       continue;
     }
+    // The re-search ladder. A later move searched with a null window that
+    // lands inside the full window gets the full window to learn its value
+    // (an exact child result needs none); a reduced move that still fails
+    // high is searched again at its full depth before it may cut off.
     if (!firstMove && n->alpha < value && value < n->beta &&
         !(nodeStack[ply + 1].flags & NodeInfo::EXACT) && !terminated)
       value = searchChild(n->alpha, n->beta, ply, childDepth);
@@ -531,7 +529,7 @@ bool Search::makesPassedPawn(Move move) {
 
 int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth,
                          Move move, bool fullEval) {
-  const SearchOptions& opts = options.search;
+  const SearchOptions& opts = searchOptions;
   Statistics& stats = *root->stats;
   const ColorType side = board.Side();
   int extension = 0;
@@ -622,16 +620,14 @@ void Search::update_pv(const Board&, NodeInfo* target, NodeInfo* line, Move move
 }
 
 int Search::quiesce(int alpha, int beta, int ply, int depth) {
+  assert(alpha < beta);
+  assert(ply > 0 && ply < kMaxPly);
+  assert(depth <= 0);
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
+  n->open(alpha, beta, ply);
   n->flags = 0;
-  n->score = alpha;
-  n->alpha = alpha;
-  n->beta = beta;
-  n->nextBeta = beta;
   n->best = NullMove;
-  n->pvLength = 0;
-  n->ply = ply;
   ++pending_.nodes;
   ++pending_.qnodes;
   if (++pending_.batch >= kCounterBatch) flushCounters();
@@ -756,7 +752,7 @@ int Search::qsearch_no_check(int ply, int depth) {
   if (result == QuietResult::KingCapture) return kIllegalScore;
   if (result != QuietResult::Stop && n->alpha == frame.a0 &&
       board.getMaterial(board.Side()).material_level() > kQuiesceCheckMinLevel &&
-      depth >= 1 - options.search.checks_in_qsearch)
+      depth >= 1 - searchOptions.checks_in_qsearch)
     quiescenceChecks(n, frame);
   if (!IsNull(n->best)) rememberMove(entry, n->best, false);
   return n->score;

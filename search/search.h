@@ -11,9 +11,11 @@
 #include <mutex>
 
 #include "board/board.h"
+#include "board/history.h"
 #include "board/tovrset.h"
 #include "search/hash.h"
 #include "search/relaxed.h"
+#include "search/searchoptions.h"
 
 struct EvalCacheEntry;
 class Move_Generator;
@@ -23,17 +25,18 @@ class SearchController;
 class ThreadInfo;
 struct split_t;
 
-constexpr int kMaxPly = 64;
+// The killers of the move ordering cover every ply the search reaches.
+constexpr int kMaxPly = SearchContext::MaxPly;
 constexpr int kMaxSplitPoints = 3;
 constexpr int kMaxSplitWorkers = 32;
 
-// Scores with a meaning of their own.
-constexpr int kNoScore = -10000;
-constexpr int kMateScore = 10000;
 // Returned by a node whose side to move can capture the opposing king.
 constexpr int kIllegalScore = 11000;
+// Nothing scores above a mate in one from the ply: a node whose move reaches
+// it is done.
+inline bool isMateBound(int value, int ply) { return value >= kMateScore - 1 - ply; }
 // The per-move decision's verdict for a move that futility pruning passes over.
-constexpr int kPruneMove = -10000;
+constexpr int kPruneMove = kNoScore;
 
 // Depths and extensions, in twelfths of a ply.
 constexpr int kPly = 12;
@@ -59,6 +62,18 @@ struct NodeInfo {
 
   // A split point with at least one worker (defined with the thread pool).
   int hasSplit() const;
+
+  // Enters the record for a search of the window (a, b) at the ply: nothing
+  // above a yet, and no line. A child that returns without a line of its own
+  // must not hand its parent the line of an earlier node at this ply.
+  void open(int a, int b, int atPly) {
+    score = a;
+    alpha = a;
+    beta = b;
+    nextBeta = b;
+    pvLength = 0;
+    ply = atPly;
+  }
 
   Relaxed<int> score = 0;
   Relaxed<int> alpha = 0;
@@ -160,7 +175,8 @@ class Search {
   void update_pv(const Board& position, NodeInfo* target, NodeInfo* fwd, Move move, int ply);
   Move getBest() const;
 
-  // Defined with the root search.
+  // A root move that raised alpha: takes it as best, with its killer and
+  // line; 1 on a fail high. Defined with the root search.
   int update_root_move(const Board& position, NodeInfo* rootNode, NodeInfo* fwd, Move move,
                        int value);
 
@@ -211,6 +227,8 @@ class Search {
  public:
   Search* master = nullptr;
   SearchController* controller = nullptr;
+  // The controller's options, read at every node.
+  const SearchOptions& searchOptions;
   RootSearch* root = nullptr;
   Board board;
   ThreadInfo* thread = nullptr;
@@ -222,6 +240,14 @@ class Search {
   split_t splitStack[kMaxSplitPoints];
   split_t* splitTop = nullptr;
 
+ protected:
+  // The value of a move at ply for the window (alpha, beta): the child's node
+  // search, or its quiescence search below a ply of depth.
+  int searchChild(int alpha, int beta, int ply, int depth) {
+    if (depth < kPly) return -quiesce(-beta, -alpha, ply + 1, 0);
+    return -search(-beta, -alpha, ply + 1, depth - kPly, 0);
+  }
+
  private:
   bool canTakeKing();
   bool inTablebaseRange(int ply) const;
@@ -229,7 +255,6 @@ class Search {
                    bool fullEval);
   bool isRecapture(const NodeInfo* fwd, Move move);
   bool makesPassedPawn(Move move);
-  int searchChild(int alpha, int beta, int ply, int depth);
   // Steps of the node body; the bool ones return true when the node ends
   // there with value.
   void countNode(int ply);

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "board/notation.h"
-#include "frontend/options.h"
 #include "platform/console.h"
 #include "platform/input.h"
-#include "search/calctime.h"
 #include "search/hash.h"
 #include "search/rootsearch.h"
 #include "search/threadp.h"
@@ -22,10 +20,6 @@ constexpr int MaxHashAge = 3;
 constexpr int ContemptFreeBand = 100;
 constexpr int RatingPointsPerPawn = 100;
 constexpr int MaxContempt = PAWN_VALUE;
-constexpr int DebugTalk = 3;
-// A fixed-time search this long (ponder, analysis, UCI infinite) runs until
-// it is told to stop.
-constexpr int64_t OpenEndedTime = 99999;
 constexpr char UserMove[] = "usermove";
 constexpr size_t UserMoveArgument = 9;  // where the move follows "usermove "
 // Least depth of a split by the material level of the side to move: deep
@@ -51,8 +45,9 @@ bool coordinate_form(const char* text) {
 
 }  // namespace
 
-SearchController::SearchController() : hashTableSize(options.search.hash_table_size) {
-  pool = new ThreadPool(this, options.search.ncpus);
+SearchController::SearchController(const SearchOptions& options)
+    : searchOptions(options), hashTableSize(options.hash_table_size) {
+  pool = new ThreadPool(this, options.ncpus);
   ThreadInfo* mainThread = pool->mainThread();
   mainThread->state = ThreadInfo::Busy;
   mainThread->splitNode = rootSearch->getNode();
@@ -65,7 +60,7 @@ SearchController::~SearchController() {
 }
 
 void SearchController::init() {
-  const int size = options.search.hash_table_size;
+  const int size = searchOptions.hash_table_size;
   hashTableEnabled = size > 0;
   if (size != hashTableSize) reinit();
   if (hashTableEnabled) {
@@ -157,7 +152,11 @@ void SearchController::clearHashTables() {
 
 bool SearchController::previous_move_score(int& score) {
   std::lock_guard<std::mutex> guard(inputLock);
-  return previous_searched_score(score);
+  return previousScoreCallback != nullptr && previousScoreCallback(score);
+}
+
+Move SearchController::last_game_move() const {
+  return lastMoveCallback != nullptr ? lastMoveCallback() : NullMove;
 }
 
 int SearchController::check_input(const Board& board) {
@@ -168,7 +167,7 @@ int SearchController::check_input(const Board& board) {
   while (true) {
     const platform::Input::PollResult result = input.pollLine(line);
     const size_t arrived = input.takeArrived();
-    if (arrived > 0 && talkLevel == DebugTalk) {
+    if (arrived > 0 && talkLevel == kTalkDebug) {
       console::Line() << "(debug) got console input nchar=" << arrived;
     }
     switch (result) {
@@ -190,14 +189,14 @@ int SearchController::hand_over_move(const Board& board, platform::Input& input)
               (starts_with(text, UserMove) && text.size() > UserMoveArgument &&
                is_move(board, text.c_str() + UserMoveArgument));
   if (!move) return 0;
-  if (talkLevel == DebugTalk) console::Line() << "(debug) got move w/o <CR>: " << text;
+  if (talkLevel == kTalkDebug) console::Line() << "(debug) got move w/o <CR>: " << text;
   return hand_over(input.takePartialLine().c_str());
 }
 
 bool SearchController::hand_over(const char* line) {
   int terminate = 0;
   commandCallback(line, &terminate);
-  if (terminate != 0 && talkLevel == DebugTalk) console::writeLine("(debug) terminating");
+  if (terminate != 0 && talkLevel == kTalkDebug) console::writeLine("(debug) terminating");
   return terminate != 0;
 }
 

@@ -3,17 +3,28 @@
 // start-up and lives for the run (the "eval" command makes a short-lived
 // second one). It owns the thread pool and through it the RootSearch and the
 // workers' searches, keeps the transposition table's settings and the
-// contempt, holds the three callbacks through which a search talks to the
-// front end, and polls standard input while a search runs.
+// contempt, holds the callbacks through which a search talks to the front
+// end and reads the game it plays in, and polls standard input while a
+// search runs.
 
 #include <mutex>
 
 #include "board/board.h"
 #include "search/relaxed.h"
+#include "search/searchoptions.h"
 #include "search/stats.h"
 
 class RootSearch;
 class ThreadPool;
+
+// Talk levels: how much a search writes while it runs. Status writes a line
+// per root pass, debug the "(debug)" trace lines; the ponder level, set while
+// pondering, writes what silent writes.
+inline constexpr int kTalkSilent = 0;
+inline constexpr int kTalkStatus = 1;
+inline constexpr int kTalkPonder = 2;
+inline constexpr int kTalkDebug = 3;
+
 namespace platform {
 class Input;
 }
@@ -26,15 +37,27 @@ class SearchController {
   using PostCallback = void (*)(const Statistics& stats);
   // Asked after each root pass; non-zero stops the search.
   using TerminateCallback = int (*)(const Statistics& stats);
+  // The game's last move; NullMove when none was played.
+  using LastMoveCallback = Move (*)();
+  // The score logged with the engine's previous move when that move was
+  // searched, not taken from the book; false otherwise.
+  using PreviousScoreCallback = bool (*)(int& score);
 
   // Search types.
   static constexpr int FixedDepth = 0;
   static constexpr int TimedSearch = 1;
   static constexpr int FixedTime = 2;
 
+  // A fixed-time search with a target of at least OpenEndedTime (ponder,
+  // analysis, UCI infinite) runs until it is told to stop, or that long.
+  // UnlimitedTime is the target of analysis and of UCI "go infinite".
+  static constexpr int OpenEndedTime = 99999;
+  static constexpr int UnlimitedTime = 999999;
+
   static constexpr int MaterialLevels = 32;
 
-  SearchController();
+  // Reads its settings from options, which must outlive it.
+  explicit SearchController(const SearchOptions& options);
   virtual ~SearchController();
   SearchController(const SearchController&) = delete;
   SearchController& operator=(const SearchController&) = delete;
@@ -46,6 +69,11 @@ class SearchController {
   void register_command_function(CommandCallback callback) { commandCallback = callback; }
   PostCallback register_post_function(PostCallback callback);
   TerminateCallback register_terminate_function(TerminateCallback callback);
+  // Unset, the search plays outside a game: no last move, no previous score.
+  void register_game_functions(LastMoveCallback lastMove, PreviousScoreCallback previousScore) {
+    lastMoveCallback = lastMove;
+    previousScoreCallback = previousScore;
+  }
 
   // Searches the board; returns the best move (NullMove when there is none).
   // Times in centiseconds; the ply limit counts plies.
@@ -88,10 +116,15 @@ class SearchController {
   // searched (not from the book). Read under the input lock: a ponder hit
   // appends to the game log from the command callback.
   bool previous_move_score(int& score);
+  // The game's last move, from the game callback; NullMove without one.
+  Move last_game_move() const;
 
+  const SearchOptions& searchOptions;
   CommandCallback commandCallback = nullptr;
   PostCallback postCallback = nullptr;
   TerminateCallback terminateCallback = nullptr;
+  LastMoveCallback lastMoveCallback = nullptr;
+  PreviousScoreCallback previousScoreCallback = nullptr;
   RootSearch* rootSearch = nullptr;
   int hashAge = 0;
   int keepExcludedMoves = 0;

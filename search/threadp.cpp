@@ -140,7 +140,7 @@ int NodeInfo::hasSplit() const {
 
 int Search::maybe_split(const Board& position, NodeInfo* splitNode, int ply, int depth) {
   if (terminated || !splitNode->moveGenerator->more()) return 0;
-  if (options.search.use_tablebases &&
+  if (searchOptions.use_tablebases &&
       position.getMaterial(White).men() + position.getMaterial(Black).men() <= tablebaseMen)
     return 0;
   ThreadPool* pool = thread->pool;
@@ -218,13 +218,6 @@ void Search::idle_loop(NodeInfo* splitNode) {
   searchSMP(thread);
 }
 
-// The value of a move at a split node for the window (alpha, beta): the
-// child's node search, or its quiescence search below a ply of depth.
-static int searchMove(Search& search, int alpha, int beta, int ply, int depth) {
-  if (depth < kPly) return -search.quiesce(-beta, -alpha, ply + 1, 0);
-  return -search.search(-beta, -alpha, ply + 1, depth - kPly, 0);
-}
-
 void Search::searchSMP(ThreadInfo*) {
   NodeInfo* n = node;
   NodeInfo* s = n->splitNode;
@@ -262,16 +255,16 @@ void Search::searchSMP(ThreadInfo*) {
     n->nextBeta = alpha + 1;
     // A worker's own record gives the child its parent's window.
     if (n != s) n->alpha = alpha;
-    int value = searchMove(*this, alpha, n->nextBeta, ply, depth);
+    int value = searchChild(alpha, n->nextBeta, ply, depth);
     if (value == -kIllegalScore || terminated || s->cutoff) {
       board.UndoMove(move, saved);
       if (value == -kIllegalScore) continue;
       return;
     }
     if (value > s->alpha && value < n->beta && !(nodeStack[ply + 1].flags & NodeInfo::EXACT))
-      value = searchMove(*this, value - 1, n->beta, ply, depth);
+      value = searchChild(value - 1, n->beta, ply, depth);
     if ((n->extensionFlags & NodeInfo::REDUCED) && !terminated && !s->cutoff && value >= n->beta)
-      value = searchMove(*this, s->alpha, n->beta, ply, n->depth);
+      value = searchChild(s->alpha, n->beta, ply, n->depth);
     board.UndoMove(move, saved);
     if (terminated || s->cutoff) return;
 
@@ -284,8 +277,7 @@ void Search::searchSMP(ThreadInfo*) {
       else
         master->update_move(board, s, n, move, value, ply, n->depth);
     }
-    // Nothing scores above a mate in one: the node is done.
-    if (value >= kMateScore - 1 - ply) {
+    if (isMateBound(value, ply)) {
       ++s->cutoff;
       return;
     }
@@ -352,7 +344,7 @@ void Search::stopAllThreads() {
   ThreadPool* pool = thread ? thread->pool : nullptr;
   if (!pool || pool->count() == 1) return;
   std::lock_guard<std::mutex> guard(pool->poolLock());
-  if (controller->get_talk_level() == 3)
+  if (controller->get_talk_level() == kTalkDebug)
     console::Line() << "(debug) stopAllThreads: " << thread->index;
   stopWorkers(*this, splitStack);
 }

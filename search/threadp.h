@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "frontend/options.h"
+#include "search/searchoptions.h"
 
 class Search;
 class SearchController;

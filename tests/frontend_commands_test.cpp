@@ -11,6 +11,7 @@
 #include "frontend/searchdrv.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
+#include "search/searchc.h"
 
 namespace {
 
@@ -126,16 +127,16 @@ TEST(CalcExtraTime, FromTheClockAndTheLastTarget) {
       {60000, 0, 500, 500}, {4000, 0, 500, 0},   {60000, 0, 80, 100},
       {1400, 0, 80, 0},     {6000, 2, 500, 500}, {2000, 2, 500, 0},
   };
-  searchType = kClockSearch;
+  searchType = SearchController::TimedSearch;
   for (const auto& c : cases) {
     computerTime = c.clock;
     increment = c.inc;
     lastTimeTarget = c.target;
     EXPECT_EQ(calc_extra_time(), c.expected) << c.clock << " " << c.target;
   }
-  searchType = kFixedTime;
+  searchType = SearchController::FixedTime;
   EXPECT_EQ(calc_extra_time(), 0);
-  searchType = kFixedDepth;
+  searchType = SearchController::FixedDepth;
   EXPECT_EQ(calc_extra_time(), 0);
 }
 
@@ -158,7 +159,7 @@ TEST(CappedExtraTime, FullWhileTheClockCoversItCappedOtherwise) {
       {1, 5, 20000, 3900, 1500, 95}, {1, 1, 1600, 1580, 100, 15}, {1, 40, 6000, 131, 131, 131},
   };
   const int savedUci = uciMode, savedLevel = levelMoves, savedToGo = movesToGo;
-  searchType = kClockSearch;
+  searchType = SearchController::TimedSearch;
   increment = 0;
   for (const auto& c : cases) {
     uciMode = c.uci;

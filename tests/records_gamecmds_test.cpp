@@ -53,7 +53,7 @@ class AcceptDraw : public ::testing::Test {
   void SetUp() override {
     options = Options();
     options.search.hash_table_size = 0;
-    controller = new SearchController();
+    controller = new SearchController(options.search);
   }
   void TearDown() override {
     delete controller;

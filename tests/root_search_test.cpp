@@ -109,7 +109,7 @@ class RootSearchDriver : public ::testing::Test {
     movegen_test::initTables();
     Scoring::init();
     options.search.ncpus = 1;
-    controller = new SearchController();
+    controller = new SearchController(options.search);
   }
   static void TearDownTestSuite() {
     delete controller;
@@ -539,7 +539,7 @@ TEST(RootSearchThreads, SharedSearchEndsOnTimeAndFindsTheMate) {
   Scoring::init();
   const int savedThreads = options.search.ncpus;
   options.search.ncpus = 4;
-  SearchController shared;
+  SearchController shared(options.search);
   options.search.ncpus = savedThreads;
   Board board;
   movegen_test::setPosition(board, Middlegame);

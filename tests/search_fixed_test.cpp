@@ -29,7 +29,8 @@ Board positionOf(const char* fen) {
 // A fresh controller and an empty table, so that runs do not share history.
 RootLoopResult searchFresh(const char* fen, int plies) {
   clearHash();
-  SearchController controller;
+  const SearchOptions defaults;
+  SearchController controller(defaults);
   Statistics stats;
   const Board position = positionOf(fen);
   return searchtest::searchToDepth(*controller.getRootSearch(), stats, position, plies);

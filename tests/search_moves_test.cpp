@@ -34,7 +34,7 @@ class SearchNodeTest : public ::testing::Test {
     searchtest::initTables();
     savedSearchOptions = options.search;
     clearHash();
-    controller = std::make_unique<SearchController>();
+    controller = std::make_unique<SearchController>(options.search);
     search = controller->getRootSearch();
     search->stats = &stats;
     search->iteration = kIteration;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board/notation.h"
+#include "frontend/options.h"
 #include "search/searchc.h"
 #include "search/stats.h"
 #include "tablebases/tbcache.h"
@@ -201,7 +202,7 @@ struct PlayOut {
 PlayOut playOut(const std::string& fen, int maxPlies) {
   PlayOut result;
   Board board = position(fen);
-  SearchController controller;
+  SearchController controller(options.search);
   Statistics stats;
   for (; result.plies < maxPlies; ++result.plies) {
     if (searchtest::legalMoves(board).empty()) {

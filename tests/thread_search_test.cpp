@@ -45,7 +45,7 @@ class SearchRig {
   explicit SearchRig(int threads) : savedThreads_(options.search.ncpus) {
     initEngine();
     options.search.ncpus = threads;
-    controller_ = std::make_unique<SearchController>();
+    controller_ = std::make_unique<SearchController>(options.search);
   }
   ~SearchRig() {
     controller_.reset();
@@ -208,7 +208,7 @@ TEST(ThreadPoolTest, BuildsTheThreadCountWithinItsLimits) {
   const rlimit limit{used + sizeof(RootSearch) + sizeof(Search) + kCacheBytes * 3 / 2,
                      RLIM_INFINITY};
   if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
-  SearchController controller;
+  SearchController controller(options.search);
   const bool alone =
       controller.getThreadPool()->count() == 1 && controller.getRootSearch()->ready();
   std::_Exit(alone ? 0 : 1);

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   if (!initBitbase())
     std::fprintf(stderr, "warning: no king and pawn bitbases next to the program\n");
   options.search.ncpus = 1;
-  SearchController controller;
+  SearchController controller(options.search);
 
   uint64_t nodes = 0;
   const int64_t start = platform::milliseconds();

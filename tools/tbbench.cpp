@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   const std::vector<Board> positions = samplePositions();
 
   options.search.ncpus = 1;
-  SearchController controller;
+  SearchController controller(options.search);
   tablebaseMen = 0;
   for (const SearchCase& c : kSearches) searchSpeed(controller, c, "without tables");
   tablebaseMen = initTB(dir.path().c_str(), kLargeCacheKb);

@@ -51,7 +51,7 @@ Run timeToDepth(int threads, int plies) {
   Run run;
   run.threads = threads;
   options.search.ncpus = threads;
-  SearchController controller;
+  SearchController controller(options.search);
   for (int i = 0; i < kPositionCount; ++i) {
     Board board;
     if (!read_fen(board, kPositions[i])) {

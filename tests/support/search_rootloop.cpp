@@ -6,7 +6,6 @@
 #include "board/movegen.h"
 #include "board/tables.h"
 #include "eval/scoring.h"
-#include "frontend/options.h"
 #include "search/calctime.h"
 #include "search/rootsearch.h"
 #include "search/stats.h"
@@ -43,7 +42,7 @@ RootLoopResult searchToDepth(RootSearch& search, Statistics& stats, const Board&
   search.board = position;
   search.stats = &stats;
   search.rootSide = position.Side();
-  search.nullMoveReduction = kPly * options.search.null_depth_reduction;
+  search.nullMoveReduction = kPly * search.searchOptions.null_depth_reduction;
   search.terminated = 0;
   search.nodeCounter = 0;
   // No time check: the loop runs to its depth.
