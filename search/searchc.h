@@ -70,9 +70,9 @@ class SearchController {
   PostCallback register_post_function(PostCallback callback);
   TerminateCallback register_terminate_function(TerminateCallback callback);
   // Unset, the search plays outside a game: no last move, no previous score.
-  void register_game_functions(LastMoveCallback lastMove, PreviousScoreCallback previousScore) {
-    lastMoveCallback = lastMove;
-    previousScoreCallback = previousScore;
+  void register_game_functions(LastMoveCallback moveOfGame, PreviousScoreCallback scoreOfGame) {
+    lastMoveCallback = moveOfGame;
+    previousScoreCallback = scoreOfGame;
   }
 
   // Searches the board; returns the best move (NullMove when there is none).
