@@ -92,13 +92,13 @@ Log::~Log() {
 }
 
 void Log::add_move(const Board& board, Move move, const std::string& image, const Statistics* stats,
-                   const Book_Info* bookInfo, bool writeNow) {
+                   const Book_Info* bookRecord, bool writeNow) {
   setResult("");
   Log_Entry entry(board.state, move, image,
                   stats ? static_cast<uint64_t>(stats->generatedMoves) : 0,
                   stats ? static_cast<int>(stats->displayValue) : 0,
                   stats ? static_cast<int>(stats->depth) : 0);
-  if (bookInfo != nullptr) entry.set_book_info(*bookInfo);
+  if (bookRecord != nullptr) entry.set_book_info(*bookRecord);
   if (current_ < length()) {
     set(current_, entry);
   } else {

@@ -138,60 +138,60 @@ int xboard_moves_left(int movesPlayed, int movesPerControl) {
   return movesPerControl - movesPlayed % movesPerControl;
 }
 
-int control_share(int movesLeft, int increment, int timeLeft) {
-  return as_target(share_of(movesLeft, increment, timeLeft));
+int control_share(int movesLeft, int incSeconds, int timeLeft) {
+  return as_target(share_of(movesLeft, incSeconds, timeLeft));
 }
 
 int zero_inc_time_limit(int minutes, int timeLeft) {
   return as_target(zero_inc_target(minutes, timeLeft));
 }
 
-int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int increment,
-                      int timeLeftNow, int opponentTime, int trace) {
+int xboard_time_limit(int movesPlayed, int movesPerControl, int minutes, int incSeconds,
+                      int timeLeftNow, int opponentLeft, int trace) {
   const Centis clockLeft = timeLeftNow;
   Centis timeLeft = timeLeftNow;
   Centis target;
-  if (increment <= 0) {
+  if (incSeconds <= 0) {
     if (timeLeft > HeldBack) timeLeft -= HeldBack;
     target = movesPerControl != 0
                  ? moves_in_control_target(movesPlayed, movesPerControl, minutes, timeLeft, trace)
-                 : sudden_death_target(minutes, increment, timeLeft, opponentTime);
+                 : sudden_death_target(minutes, incSeconds, timeLeft, opponentLeft);
   } else if (minutes == 0) {
-    target = increment_only_target(increment, timeLeft);
+    target = increment_only_target(incSeconds, timeLeft);
   } else {
-    target = base_and_increment_target(minutes, increment, timeLeft, opponentTime, trace);
+    target = base_and_increment_target(minutes, incSeconds, timeLeft, opponentLeft, trace);
   }
   const int movesLeft =
       movesPerControl > 0 ? xboard_moves_left(movesPlayed, movesPerControl) : SuddenDeathMoves;
-  target = std::max(target, floor_target(movesLeft, increment, clockLeft));
-  if (movesPerControl > 0) target = std::min(target, share_of(movesLeft, increment, clockLeft));
+  target = std::max(target, floor_target(movesLeft, incSeconds, clockLeft));
+  if (movesPerControl > 0) target = std::min(target, share_of(movesLeft, incSeconds, clockLeft));
   if (target <= timeLeft) return as_target(target);
   trace_line(trace, "(debug) warning : time_target > time_left");
   return as_target(
-      within_time_left(increment != 0 ? Centis{50} * increment : timeLeft / 4, timeLeft));
+      within_time_left(incSeconds != 0 ? Centis{50} * incSeconds : timeLeft / 4, timeLeft));
 }
 
-int calc_time_limit(int movesPerControl, int minutes, int increment, int timeLeft, int opponentTime,
-                    int, int trace) {
+int calc_time_limit(int movesPerControl, int minutes, int incSeconds, int timeLeft,
+                    int opponentLeft, int, int trace) {
   const int movesPlayed = gameMoves != nullptr ? gameMoves->num_moves() / 2 : 0;
-  return xboard_time_limit(movesPlayed, movesPerControl, minutes, increment, timeLeft, opponentTime,
-                           trace);
+  return xboard_time_limit(movesPlayed, movesPerControl, minutes, incSeconds, timeLeft,
+                           opponentLeft, trace);
 }
 
-int calc_time_limit(int movesToGo, int increment, int timeLeftNow, int, int, int trace) {
+int calc_time_limit(int movesToControl, int incSeconds, int timeLeftNow, int, int, int trace) {
   const Centis timeLeft = timeLeftNow;
-  const Centis inc = increment;
+  const Centis inc = incSeconds;
   Centis target = 100 * inc + timeLeft / 40;
-  if (increment > 0) {
+  if (incSeconds > 0) {
     if (timeLeft < 400 * inc) target /= 4;
     if (timeLeft < 200 * inc) target /= 4;
     if (timeLeft < 100 * inc) target = 0;
   }
-  if (movesToGo > 0) target = (99 * timeLeft - 19800) / (Centis{100} * movesToGo);
-  const int movesLeft = movesToGo > 0 ? movesToGo : SuddenDeathMoves;
+  if (movesToControl > 0) target = (99 * timeLeft - 19800) / (Centis{100} * movesToControl);
+  const int movesLeft = movesToControl > 0 ? movesToControl : SuddenDeathMoves;
   target =
-      within_time_left(std::max(target, floor_target(movesLeft, increment, timeLeft)), timeLeft);
-  if (movesToGo > 0) target = std::min(target, share_of(movesToGo, increment, timeLeft));
+      within_time_left(std::max(target, floor_target(movesLeft, incSeconds, timeLeft)), timeLeft);
+  if (movesToControl > 0) target = std::min(target, share_of(movesToControl, incSeconds, timeLeft));
   trace_value(trace, "(debug) time_target = ", target);
   return as_target(target);
 }
