@@ -20,6 +20,8 @@
 #include "search/stats.h"
 #include "tablebases/tbprobe.h"
 
+using namespace frontend;
+
 namespace {
 
 // An opponent short of time without increment is not offered a way out.
@@ -45,7 +47,7 @@ void trace(const std::string& text) {
   if (doTrace) console::writeLine("(debug) " + text);
 }
 
-ColorType engine_side() { return computerPlaysWhite ? White : Black; }
+ColorType engine_side() { return game.computerPlaysWhite ? White : Black; }
 
 int draw_threshold(int ratingDiff) {
   int threshold = kBaseThreshold - (ratingDiff * kPawnValue) / kRatingPointsPerPawn;
@@ -133,9 +135,9 @@ void restart_record(const Board& board) {
   theLog->clear();
   if (!uciMode) theLog->write_header();
   gameMoves->removeAll();
-  setboardFen = position_fen(board);
-  lastMove = NullMove;
-  lastMoveImage.clear();
+  game.setboardFen = position_fen(board);
+  game.lastMove = NullMove;
+  game.lastMoveImage.clear();
 }
 
 }  // namespace
@@ -179,14 +181,14 @@ void undo(Board& board) {
   gameMoves->remove_move();
   lastStats.clear();
   if (theLog->current() == 0) {
-    lastMove = NullMove;
-    lastMoveImage.clear();
+    game.lastMove = NullMove;
+    game.lastMoveImage.clear();
   } else {
     const Log_Entry& previous = (*theLog)[theLog->current() - 1];
-    lastMove = previous.move();
-    lastMoveImage = previous.image();
+    game.lastMove = previous.move();
+    game.lastMoveImage = previous.image();
   }
-  gameEnd = 0;
+  game.gameEnd = 0;
 }
 
 bool edit_board(platform::Input& input, Board& board) {

@@ -12,6 +12,8 @@
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr std::size_t kUciMoveLength = 4;

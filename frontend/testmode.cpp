@@ -22,6 +22,8 @@
 #include "search/searchc.h"
 #include "search/stats.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr std::size_t kMaxLineLength = 510;
@@ -109,7 +111,7 @@ void write_record_header(const Board& board, const std::string& id) {
 
 void search_record(const Board& board, const std::string& id) {
   testState.start_record();
-  testMode = 1;
+  game.testMode = 1;
   write_record_header(board, id);
   searchType = kFixedTime;
   controller->clearHashTables();

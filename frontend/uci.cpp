@@ -19,6 +19,8 @@
 #include "search/hash.h"
 #include "search/searchc.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr const char* kAuthor = "the Tovrel developers";
@@ -100,8 +102,9 @@ void uci_setoption(const char* command) {
 void rebuild_controller_if_needed() {
   if (!threadsChanged) return;
   threadsChanged = false;
-  delete controller;
-  controller = new SearchController();
+  // The old pool and table go before the new ones are allocated.
+  controller.reset();
+  controller = std::make_unique<SearchController>();
   register_callbacks();
 }
 
@@ -201,7 +204,7 @@ void go(const char* command, Board& board) {
   while (get_value(cursor, word)) {
     if (!read_go_word(word, cursor, board, ponderCount)) break;
   }
-  forceMode = 0;
+  game.forceMode = 0;
   const bool infinite = searchType == kFixedTime && fixedTime == kInfiniteTime;
   if (ponderCount > 0) {
     ponder(board, NullMove, NullMove, true);
@@ -209,7 +212,7 @@ void go(const char* command, Board& board) {
     if (uciPonderhitSeen != 0 || uciStopSeen != 0) send_waiting_result(board);
     return;
   }
-  const Move move = search(controller, board, mainStats);
+  const Move move = search(controller.get(), board, mainStats);
   if (infinite && uciStopSeen == 0) {
     ponderMove = move;
     ponderStats = mainStats;

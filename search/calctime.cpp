@@ -10,6 +10,9 @@
 #include "frontend/movearr.h"
 #include "platform/console.h"
 
+using frontend::gameMoves;
+using frontend::theLog;
+
 Relaxed<int> timeCheckInterval{InitialTimeCheckInterval};
 
 namespace {

@@ -12,6 +12,8 @@
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 
+using namespace frontend;
+
 namespace {
 
 TEST(CommandArgument, ReadsOnlyWithinTheCommand) {
