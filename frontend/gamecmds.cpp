@@ -14,6 +14,8 @@
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
+#include "frontend/position.h"
+#include "frontend/trace.h"
 #include "platform/console.h"
 #include "platform/input.h"
 #include "search/searchc.h"
@@ -43,10 +45,6 @@ constexpr int kDebugTalkLevel = 3;
 constexpr std::size_t kMaxEditWord = 79;
 constexpr std::size_t kMaxOptionText = 63;
 
-void trace(const std::string& text) {
-  if (doTrace) console::writeLine("(debug) " + text);
-}
-
 ColorType engine_side() { return game.computerPlaysWhite ? White : Black; }
 
 int draw_threshold(int ratingDiff) {
@@ -67,12 +65,6 @@ bool tablebase_says_draw(const Board& board) {
   return false;
 }
 
-std::string san(const Board& board, Move move) {
-  char buffer[Notation::SanSize];
-  Notation::Image(board, move, buffer);
-  return buffer;
-}
-
 // The second word of a best-line text: the reply the engine expects.
 std::string expected_reply(const std::string& bestLine) {
   std::size_t blank = bestLine.find(' ');
@@ -86,7 +78,7 @@ void search_hint(const Board& board) {
   Statistics stats;
   Move move = controller->find_best_move(board, SearchController::FixedDepth, 0, 0, kHintDepth, 0,
                                          uciMode, stats, doTrace ? kDebugTalkLevel : 0);
-  if (!IsNull(move)) console::writeLine("Hint: " + san(board, move));
+  if (!IsNull(move)) console::writeLine("Hint: " + san_image(board, move));
 }
 
 void place_castling(Board& board, ColorType side, Square kingHome, Square queenRook,

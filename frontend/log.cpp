@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "eval/material.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/options.h"
 #include "platform/console.h"
@@ -26,8 +27,6 @@ constexpr int kMateValue = 9999;
 constexpr int64_t kCentisecondsPerSecond = 100;
 constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kCentisecondsPerHour = 360000;
-
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::string log_path() {
   if (!options.log_pathname.empty()) return options.log_pathname;

@@ -8,6 +8,7 @@
 
 #include "board/notation.h"
 #include "frontend/bookmoves.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
@@ -34,16 +35,6 @@ constexpr int kAnalysisTime = 999999;
 constexpr int kUnlimitedPlies = 9999;
 constexpr int kMateScoreLimit = 9800;
 constexpr int kTalkShowResults = 2;
-
-bool exact(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
-
-bool prefix(const char* text, const char* word, std::size_t n) {
-  return std::strncmp(text, word, n) == 0;
-}
-
-bool starts_with(const std::string& text, const char* word) {
-  return text.compare(0, std::strlen(word), word) == 0;
-}
 
 // When the running ponder search started, in centiseconds.
 int64_t ponderStart = 0;

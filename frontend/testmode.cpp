@@ -17,6 +17,7 @@
 #include "frontend/movearr.h"
 #include "frontend/options.h"
 #include "frontend/ponder.h"
+#include "frontend/position.h"
 #include "frontend/xboard.h"
 #include "platform/console.h"
 #include "search/searchc.h"
@@ -32,18 +33,6 @@ constexpr int kVerboseTalkLevel = 1;
 
 const char* const kInvalidCommand = "invalid command";
 const char* const kBadFile = "File not found, or bad format.";
-
-std::string san_text(const Board& board, Move move) {
-  char buffer[Notation::SanSize];
-  Notation::Image(board, move, buffer);
-  return buffer;
-}
-
-std::string score_text(int score) {
-  char buffer[ScoreTextSize];
-  print_score(score, buffer);
-  return buffer;
-}
 
 // Standard output goes to a file while the suite runs.
 class OutputRedirect {
@@ -102,10 +91,10 @@ void write_record_header(const Board& board, const std::string& id) {
   console::Line line;
   line << id << ' ';
   if (testState.avoidMode) {
-    line << "am " << san_text(board, testState.solutions.front());
+    line << "am " << san_image(board, testState.solutions.front());
   } else {
     line << "bm";
-    for (Move move : testState.solutions) line << ' ' << san_text(board, move);
+    for (Move move : testState.solutions) line << ' ' << san_image(board, move);
   }
 }
 
@@ -231,8 +220,8 @@ Move search_for_test(const Board& board, int plyLimit, int timeTarget, Statistic
     } else {
       line << "result(" << index + 1 << "):";
     }
-    line << "\t" << san_text(board, move) << "\t" << stats.elapsedTime / kCentiseconds
-         << " seconds.\tscore:" << score_text(stats.displayValue) << "\t" << stats.nodes
+    line << "\t" << san_image(board, move) << "\t" << stats.elapsedTime / kCentiseconds
+         << " seconds.\tscore:" << score_image(stats.displayValue) << "\t" << stats.nodes
          << " nodes.";
     console::write(line.str());
   }

@@ -6,6 +6,7 @@
 
 #include "board/notation.h"
 #include "eval/material.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
@@ -39,12 +40,6 @@ bool threadsChanged = false;
 // A "go ponder" or "go infinite" search ended on its own: its result, in
 // ponderMove and ponderStats, waits for "stop" or "ponderhit".
 bool resultWaiting = false;
-
-bool exact(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
-
-bool prefix(const char* text, const char* word, std::size_t n) {
-  return std::strncmp(text, word, n) == 0;
-}
 
 void send_waiting_result(Board& board) {
   if (!resultWaiting) return;
@@ -330,13 +325,4 @@ void uci_post(const Statistics& stats) {
     if (e.depth != static_cast<unsigned>(stats.depth)) continue;
     uciOut(e.depth, e.score, e.time, e.nodes, e.tbHits, e.hashUse, e.pv, i + 1);
   }
-}
-
-bool get_value(const char*& cursor, std::string& word) {
-  while (*cursor == ' ' || *cursor == '\t') ++cursor;
-  if (*cursor == '\0') return false;
-  const char* start = cursor;
-  while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') ++cursor;
-  word.assign(start, cursor);
-  return true;
 }

@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "frontend/bookmoves.h"
 #include "frontend/chessio.h"
+#include "frontend/cmdtext.h"
 #include "frontend/evalcmd.h"
 #include "frontend/gamecmds.h"
 #include "frontend/globals.h"
@@ -38,12 +39,6 @@ constexpr int kPawnValue = 64;
 constexpr int kMateScoreLimit = 9800;
 // Ratings are kept within 0..kMaxRating, so their difference cannot overflow.
 constexpr int kMaxRating = 5000;
-
-bool prefix(const char* command, const char* word, std::size_t n) {
-  return std::strncmp(command, word, n) == 0;
-}
-
-bool exact(const char* command, const char* word) { return std::strcmp(command, word) == 0; }
 
 void write_features() {
   const int cpus = options.search.ncpus;
@@ -270,25 +265,6 @@ bool settings_command(const char* command, Board& board, bool searchAllowed) {
   } else {
     return false;
   }
-  return true;
-}
-
-const char* command_argument(const char* command, std::size_t position) {
-  return std::strlen(command) >= position ? command + position : "";
-}
-
-const char* text_after_word(const char* command) {
-  const char* blank = std::strchr(command, ' ');
-  return blank == nullptr ? "" : blank + 1;
-}
-
-bool read_int(const char* text, int& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long number = std::strtol(text, &end, 10);
-  if (end == text) return false;
-  if (errno == ERANGE || number > INT_MAX || number < INT_MIN) return false;
-  value = static_cast<int>(number);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/searchdrv.h"
 #include "frontend/uci.h"
