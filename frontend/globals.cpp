@@ -1,7 +1,6 @@
 #include "frontend/globals.h"
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "book/book.h"
 #include "book/posnbook.h"
 #include "eval/bitprobe.h"
@@ -83,8 +82,7 @@ using namespace frontend;
 std::string program_directory_file(const char* name) { return programPath + name; }
 
 bool init_globals() {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   programPath = platform::programDirectory();
   gameMoves = std::make_unique<MoveArray>();
   theLog = std::make_unique<Log>();
