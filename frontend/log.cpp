@@ -1,6 +1,5 @@
 #include "frontend/log.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "eval/material.h"
