@@ -1,10 +1,11 @@
 #pragma once
-// The front end's global state: the records of the engine's searches, the
-// queue of commands that arrived during a search, the mode flags, the clocks
-// and the pondering state. The main thread changes them between searches;
-// during a search only the command callback does, on a search thread, while
-// the main thread waits inside the search. Read by the dispatcher, the search
-// driver, pondering, the UCI handlers, the game-side commands and the test mode.
+// The front end's global state, in namespace frontend: the game in play, the
+// records of the engine's searches, the queue of commands that arrived during
+// a search, the mode flags, the clocks and the pondering state. The main
+// thread changes them between searches; during a search only the command
+// callback does, on a search thread, while the main thread waits inside the
+// search. Read by the dispatcher, the search driver, pondering, the UCI
+// handlers, the game-side commands and the test mode.
 
 #include <cstdint>
 #include <deque>
@@ -43,8 +44,9 @@ struct MultiPVEntry {
 namespace frontend {
 
 // The state of the game in play; "new" starts it over with one assignment.
-// The clocks, the level, the modes of the session and the records of the
-// searches are not part of it and outlive a "new".
+// The clocks, the level and the modes of the session outlive a "new"; the
+// search records below are cleared by "new" with Statistics::clear, which
+// keeps their display value.
 struct GameState {
   int computerPlaysWhite = 0;
   int forceMode = 0;
