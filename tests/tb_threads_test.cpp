@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbprobe.h"
 #include "tests/support/tbsolver.h"
 #include "tests/support/tbtestfiles.h"
@@ -31,8 +30,7 @@ Answer probe(const Board& board) {
 class TbThreadsTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(TbThreadsTest, ThreadsAgreeWithOneThread) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   tbtest::TempDir dir;
   ASSERT_TRUE(tbtest::writeThreeMenTables(dir.path()));
   ASSERT_EQ(initTB(dir.path().c_str(), GetParam()), 3);

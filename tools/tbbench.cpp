@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "eval/bitprobe.h"
 #include "eval/evalcache.h"
 #include "eval/scoring.h"
@@ -132,8 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tovrel-tbbench [ROUNDS]  (ROUNDS >= 1)\n");
     return 2;
   }
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Scoring::init();
   if (!initBitbase())
     std::fprintf(stderr, "warning: no king and pawn bitbases next to the program\n");
