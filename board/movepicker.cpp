@@ -20,12 +20,12 @@ constexpr int CaptureMargin = 10;
 
 }  // namespace
 
-Move_Generator::Move_Generator(const Board& board, const SearchContext* context, int ply,
-                               Move hashMove)
-    : board(&board),
-      context(context),
-      ply(ply),
-      hashMove(!IsNull(hashMove) && fits(board, hashMove) ? hashMove : NullMove),
+Move_Generator::Move_Generator(const Board& position, const SearchContext* searchContext, int atPly,
+                               Move tableMove)
+    : board(&position),
+      context(searchContext),
+      ply(atPly),
+      hashMove(!IsNull(tableMove) && fits(position, tableMove) ? tableMove : NullMove),
       currentBatch(batch) {
   for (Move& killer : killers) killer = NullMove;
 }

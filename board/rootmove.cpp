@@ -18,14 +18,14 @@ constexpr int LosingCaptureBase = 10;
 
 void swap(Move* moves, int i, int j) { std::swap(moves[i], moves[j]); }
 
-Root_Move_Generator::Root_Move_Generator(const Board& board, const SearchContext* context,
+Root_Move_Generator::Root_Move_Generator(const Board& position, const SearchContext* searchContext,
                                          Move* moves)
-    : Move_Generator(board, context, 0, NullMove) {
+    : Move_Generator(position, searchContext, 0, NullMove) {
   currentBatch = moves;
   generate(moves);
   batchSize = order();
   phase = EndPhase;
-  if (board.CheckStatus() == InCheck && batchSize == 1) SetFlag(moves[0], Forced);
+  if (position.CheckStatus() == InCheck && batchSize == 1) SetFlag(moves[0], Forced);
 }
 
 void Root_Move_Generator::generate(Move* moves) {

@@ -11,6 +11,8 @@
 #include "platform/console.h"
 #include "search/hash.h"
 
+using namespace frontend;
+
 namespace {
 
 bool book_in_use() { return options.book.book_enabled && theBook != nullptr; }
@@ -49,7 +51,7 @@ void announce_book_move(const Board& board, Move chosen) {
   Move moves[kBookListSize];
   int weights[kBookListSize];
   const int n = list_book_moves(board, moves, weights);
-  std::string line = uciMode ? "info string " : computerOpponent ? "kibitz " : "whisper ";
+  std::string line = uciMode ? "info string " : game.computerOpponent ? "kibitz " : "whisper ";
   line += "book moves: (";
   for (int i = 0; i < n; ++i) {
     if (i > 0) line += ", ";

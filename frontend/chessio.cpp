@@ -127,9 +127,9 @@ std::string en_passant(const Board& board) {
 
 }  // namespace
 
-std::string time_control_tag(int moves, int seconds, int increment) {
+std::string time_control_tag(int moves, int seconds, int incSeconds) {
   if (moves > 0) return std::to_string(moves) + "/" + std::to_string(seconds);
-  return std::to_string(seconds) + "+" + std::to_string(increment);
+  return std::to_string(seconds) + "+" + std::to_string(incSeconds);
 }
 
 std::string position_fen(const Board& board, int moveNumber) {
@@ -155,7 +155,7 @@ int get_header(const PgnHeaders& headers, const std::string& tag, std::string& v
   return 0;
 }
 
-int store_pgn(std::ostream& out, const MoveArray& moves, bool computerPlaysWhite,
+int store_pgn(std::ostream& out, const MoveArray& moves, bool engineWhite,
               const std::string& result, const PgnHeaders& headers) {
   std::string gameResult = result.empty() ? kUnfinished : result;
   PgnHeaders tags;
@@ -163,10 +163,8 @@ int store_pgn(std::ostream& out, const MoveArray& moves, bool computerPlaysWhite
   add_header(tags, "Site", tag_or(headers, "Site", kUnknown));
   add_header(tags, "Date", tag_or(headers, "Date", today()));
   add_header(tags, "Round", tag_or(headers, "Round", kUnknown));
-  add_header(tags, "White",
-             tag_or(headers, "White", computerPlaysWhite ? engine_name() : kUnknown));
-  add_header(tags, "Black",
-             tag_or(headers, "Black", computerPlaysWhite ? kUnknown : engine_name()));
+  add_header(tags, "White", tag_or(headers, "White", engineWhite ? engine_name() : kUnknown));
+  add_header(tags, "Black", tag_or(headers, "Black", engineWhite ? kUnknown : engine_name()));
   add_header(tags, "Result", tag_or(headers, "Result", result_tag(gameResult)));
   std::string unused;
   bool hasSetUp = get_header(headers, "SetUp", unused) != 0;

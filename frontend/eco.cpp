@@ -8,9 +8,10 @@ namespace {
 constexpr std::size_t kCodeLength = 3;
 }
 
-ECO_Info::ECO_Info(uint64_t hash, const char* name, const char* code) : hash(hash), name(name) {
-  std::strncpy(this->code, code, kCodeLength);
-  this->code[kCodeLength] = '\0';
+ECO_Info::ECO_Info(uint64_t key, const char* opening, const char* ecoCode)
+    : hash(key), name(opening) {
+  std::strncpy(code, ecoCode, kCodeLength);
+  code[kCodeLength] = '\0';
 }
 
 ECO::ECO() : ECO(ecoTable) {}

@@ -6,23 +6,15 @@
 #include "eval/draw.h"
 #include "eval/material.h"
 #include "eval/scoring.h"
+#include "frontend/cmdtext.h"
 #include "frontend/options.h"
 #include "frontend/position.h"
-#include "frontend/xboard.h"
 #include "platform/console.h"
 #include "search/search.h"
 #include "search/searchc.h"
 #include "tablebases/tbprobe.h"
 
 namespace {
-
-constexpr int kScoreTextSize = 16;
-
-std::string score_text(int score) {
-  char text[kScoreTextSize];
-  print_score(score, text);
-  return text;
-}
 
 // Reads the first line of the file as a position that passes the check.
 bool read_position_file(const std::string& name, Board& board) {
@@ -35,7 +27,7 @@ bool read_position_file(const std::string& name, Board& board) {
 void print_tablebase_score(const Board& board) {
   int score = 0;
   if (!options.search.use_tablebases || !probe_tb(board, &score, 0)) return;
-  console::Line() << "score = " << score_text(score) << " (from tablebases)";
+  console::Line() << "score = " << score_image(score) << " (from tablebases)";
   console::writeLine("");
   const int bitbase = tryBitbase(board);
   if (bitbase != kNoScore) console::Line() << "bitbase score=" << bitbase;
@@ -53,5 +45,5 @@ void eval_command(const char* command, Board& board) {
   SearchController temporary(options.search);
   Search search(&temporary);
   if (is_draw(board)) console::writeLine("position evaluates to draw (statically)");
-  console::Line() << "score = " << score_text(evalu8(board, search));
+  console::Line() << "score = " << score_image(evalu8(board, search));
 }

@@ -15,11 +15,15 @@
 #include "frontend/log.h"
 #include "frontend/movearr.h"
 #include "frontend/options.h"
+#include "frontend/position.h"
+#include "frontend/trace.h"
 #include "platform/console.h"
 #include "platform/input.h"
 #include "search/searchc.h"
 #include "search/stats.h"
 #include "tablebases/tbprobe.h"
+
+using namespace frontend;
 
 namespace {
 
@@ -39,11 +43,7 @@ constexpr int kHintDepth = 4;
 constexpr std::size_t kMaxEditWord = 79;
 constexpr std::size_t kMaxOptionText = 63;
 
-void trace(const std::string& text) {
-  if (doTrace) console::writeLine("(debug) " + text);
-}
-
-ColorType engine_side() { return computerPlaysWhite ? White : Black; }
+ColorType engine_side() { return game.computerPlaysWhite ? White : Black; }
 
 int draw_threshold(int ratingDiff) {
   int threshold = kBaseThreshold - (ratingDiff * PAWN_VALUE) / kRatingPointsPerPawn;
@@ -63,12 +63,6 @@ bool tablebase_says_draw(const Board& board) {
   return false;
 }
 
-std::string san(const Board& board, Move move) {
-  char buffer[Notation::SanSize];
-  Notation::Image(board, move, buffer);
-  return buffer;
-}
-
 // The second word of a best-line text: the reply the engine expects.
 std::string expected_reply(const std::string& bestLine) {
   std::size_t blank = bestLine.find(' ');
@@ -82,7 +76,7 @@ void search_hint(const Board& board) {
   Statistics stats;
   Move move = controller->find_best_move(board, SearchController::FixedDepth, 0, 0, kHintDepth, 0,
                                          uciMode, stats, doTrace ? kTalkDebug : kTalkSilent);
-  if (!IsNull(move)) console::writeLine("Hint: " + san(board, move));
+  if (!IsNull(move)) console::writeLine("Hint: " + san_image(board, move));
 }
 
 void place_castling(Board& board, ColorType side, Square kingHome, Square queenRook,
@@ -131,9 +125,9 @@ void restart_record(const Board& board) {
   theLog->clear();
   if (!uciMode) theLog->write_header();
   gameMoves->removeAll();
-  setboardFen = position_fen(board);
-  lastMove = NullMove;
-  lastMoveImage.clear();
+  game.setboardFen = position_fen(board);
+  game.lastMove = NullMove;
+  game.lastMoveImage.clear();
 }
 
 }  // namespace
@@ -177,14 +171,14 @@ void undo(Board& board) {
   gameMoves->remove_move();
   lastStats.clear();
   if (theLog->current() == 0) {
-    lastMove = NullMove;
-    lastMoveImage.clear();
+    game.lastMove = NullMove;
+    game.lastMoveImage.clear();
   } else {
     const Log_Entry& previous = (*theLog)[theLog->current() - 1];
-    lastMove = previous.move();
-    lastMoveImage = previous.image();
+    game.lastMove = previous.move();
+    game.lastMoveImage = previous.image();
   }
-  gameEnd = 0;
+  game.gameEnd = 0;
 }
 
 bool edit_board(platform::Input& input, Board& board) {

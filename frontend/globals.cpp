@@ -1,12 +1,12 @@
 #include "frontend/globals.h"
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "book/book.h"
 #include "book/posnbook.h"
 #include "eval/bitprobe.h"
 #include "eval/scoring.h"
 #include "frontend/bookmoves.h"
+#include "frontend/eco.h"
 #include "frontend/learning.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
@@ -25,6 +25,10 @@ MultiPVEntry::MultiPVEntry(const Statistics& stats)
       hashUse(stats.hashEntriesUsed),
       pv(stats.bestLineImage) {}
 
+namespace frontend {
+
+GameState game;
+
 Statistics mainStats;
 Statistics ponderStats;
 Statistics lastStats;
@@ -34,11 +38,11 @@ std::string icsSite;
 MultiPVEntry multiPVEntries[kMaxMultiPV];
 
 std::string programPath;
-MoveArray* gameMoves = nullptr;
-Log* theLog = nullptr;
-ECO* ecoClassifier = nullptr;
+std::unique_ptr<MoveArray> gameMoves;
+std::unique_ptr<Log> theLog;
+std::unique_ptr<ECO> ecoClassifier;
 Board* mainBoard = nullptr;
-SearchController* controller = nullptr;
+std::unique_ptr<SearchController> controller;
 std::string gamePath;
 int delayedInitCount = 0;
 
@@ -46,15 +50,11 @@ int doTrace = 0;
 int icsMode = 0;
 int uciMode = 0;
 int verbose = 0;
-int testMode = 0;
-int forceMode = 0;
 int analyzeMode = 0;
 int easyMode = 0;
 int postMode = 0;
-int gameEnd = 0;
-int computerPlaysWhite = 0;
-int computerOpponent = 0;
 int protoverCount = 0;
+
 int searchType = SearchController::TimedSearch;
 int searchDepth = 0;
 int fixedTime = 0;
@@ -70,26 +70,23 @@ int opponentRating = 0;
 std::string opponentName;
 int lastTimeTarget = 0;
 int lastScore = kNoLastScore;
-Move lastMove = NullMove;
-std::string lastMoveImage;
-std::string setboardFen;
 
 Move ponderMove = NullMove;
-Move predictedReply = NullMove;
-Board* ponderBoard = nullptr;
-int ponderingCount = 0;
-int ponderDone = 0;
+std::unique_ptr<Board> ponderBoard;
 int uciStopSeen = 0;
 int uciPonderhitSeen = 0;
+
+}  // namespace frontend
+
+using namespace frontend;
 
 std::string program_directory_file(const char* name) { return programPath + name; }
 
 bool init_globals() {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   programPath = platform::programDirectory();
-  gameMoves = new MoveArray();
-  theLog = new Log();
+  gameMoves = std::make_unique<MoveArray>();
+  theLog = std::make_unique<Log>();
   theLog->clear();
   theLog->write_header();
   Scoring::init();
@@ -106,12 +103,9 @@ void cleanup_globals() {
   theBook = nullptr;
   delete thePositionBook;
   thePositionBook = nullptr;
-  delete ponderBoard;
-  ponderBoard = nullptr;
-  delete gameMoves;
-  gameMoves = nullptr;
-  delete theLog;
-  theLog = nullptr;
+  ponderBoard.reset();
+  gameMoves.reset();
+  theLog.reset();
 }
 
 void delayed_init() {

@@ -1,13 +1,15 @@
 #pragma once
-// The front end's global state: the records of the engine's searches, the
-// queue of commands that arrived during a search, the mode flags, the clocks
-// and the pondering state. The main thread changes them between searches;
-// during a search only the command callback does, on a search thread, while
-// the main thread waits inside the search. Read by the dispatcher, the search
-// driver, pondering, the UCI handlers, the game-side commands and the test mode.
+// The front end's global state, in namespace frontend: the game in play, the
+// records of the engine's searches, the queue of commands that arrived during
+// a search, the mode flags, the clocks and the pondering state. The main
+// thread changes them between searches; during a search only the command
+// callback does, on a search thread, while the main thread waits inside the
+// search. Read by the dispatcher, the search driver, pondering, the UCI
+// handlers, the game-side commands and the test mode.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "board/board.h"
@@ -39,6 +41,28 @@ struct MultiPVEntry {
   explicit MultiPVEntry(const Statistics& stats);
 };
 
+namespace frontend {
+
+// The state of the game in play; "new" starts it over with one assignment.
+// The clocks, the level and the modes of the session outlive a "new"; the
+// search records below are cleared by "new" with Statistics::clear, which
+// keeps their display value.
+struct GameState {
+  int computerPlaysWhite = 0;
+  int forceMode = 0;
+  int gameEnd = 0;
+  int testMode = 0;
+  int computerOpponent = 0;
+  Move lastMove = NullMove;
+  std::string lastMoveImage;
+  Move predictedReply = NullMove;
+  int ponderingCount = 0;
+  int ponderDone = 0;
+  std::string setboardFen;
+};
+
+extern GameState game;
+
 extern Statistics mainStats;
 extern Statistics ponderStats;
 extern Statistics lastStats;
@@ -51,28 +75,26 @@ extern MultiPVEntry multiPVEntries[kMaxMultiPV];
 
 // The program's directory with its trailing '/'.
 extern std::string programPath;
-extern MoveArray* gameMoves;
-extern Log* theLog;
-extern ECO* ecoClassifier;
+extern std::unique_ptr<MoveArray> gameMoves;
+extern std::unique_ptr<Log> theLog;
+extern std::unique_ptr<ECO> ecoClassifier;
+// The board of the command loop; main owns it.
 extern Board* mainBoard;
-extern SearchController* controller;
+extern std::unique_ptr<SearchController> controller;
 extern std::string gamePath;
 extern int delayedInitCount;
 
-// Mode and game state.
+// Modes of the session.
 extern int doTrace;
 extern int icsMode;
 extern int uciMode;
 extern int verbose;
-extern int testMode;
-extern int forceMode;
 extern int analyzeMode;
 extern int easyMode;
 extern int postMode;
-extern int gameEnd;
-extern int computerPlaysWhite;
-extern int computerOpponent;
 extern int protoverCount;
+
+// Clocks, level and opponent.
 extern int searchType;  // SearchController::FixedDepth, TimedSearch or FixedTime
 extern int searchDepth;
 extern int fixedTime;
@@ -89,18 +111,14 @@ extern int opponentRating;
 extern std::string opponentName;
 extern int lastTimeTarget;
 extern int lastScore;
-extern Move lastMove;
-extern std::string lastMoveImage;
-extern std::string setboardFen;
 
 // Pondering.
 extern Move ponderMove;
-extern Move predictedReply;
-extern Board* ponderBoard;
-extern int ponderingCount;
-extern int ponderDone;
+extern std::unique_ptr<Board> ponderBoard;
 extern int uciStopSeen;
 extern int uciPonderhitSeen;
+
+}  // namespace frontend
 
 // Sets up the tables, the log and the move list; false when the bitbases
 // are missing.

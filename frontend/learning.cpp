@@ -11,6 +11,8 @@
 #include "frontend/log.h"
 #include "frontend/options.h"
 
+using namespace frontend;
+
 namespace {
 
 // The game log as learning reads it.
@@ -67,7 +69,7 @@ void learn_from_result() {
   }
   GameLogView view(*theLog);
   Learning(theBook, thePositionBook, view, learn_settings())
-      .learn_result(computerPlaysWhite != 0, result, opponentRating - computerRating);
+      .learn_result(game.computerPlaysWhite != 0, result, opponentRating - computerRating);
 }
 
 PositionBook* make_position_book() {

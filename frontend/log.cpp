@@ -1,9 +1,9 @@
 #include "frontend/log.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "eval/material.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/options.h"
 #include "platform/console.h"
@@ -26,8 +26,6 @@ constexpr int kMateValue = 9999;
 constexpr int64_t kCentisecondsPerSecond = 100;
 constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kCentisecondsPerHour = 360000;
-
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::string log_path() {
   if (!options.log_pathname.empty()) return options.log_pathname;
@@ -92,13 +90,13 @@ Log::~Log() {
 }
 
 void Log::add_move(const Board& board, Move move, const std::string& image, const Statistics* stats,
-                   const Book_Info* bookInfo, bool writeNow) {
+                   const Book_Info* bookRecord, bool writeNow) {
   setResult("");
   Log_Entry entry(board.state, move, image,
                   stats ? static_cast<uint64_t>(stats->generatedMoves) : 0,
                   stats ? static_cast<int>(stats->displayValue) : 0,
                   stats ? static_cast<int>(stats->depth) : 0);
-  if (bookInfo != nullptr) entry.set_book_info(*bookInfo);
+  if (bookRecord != nullptr) entry.set_book_info(*bookRecord);
   if (current_ < length()) {
     set(current_, entry);
   } else {

@@ -6,8 +6,9 @@ constexpr int kInitialCapacity = 200;
 
 MoveRecord::MoveRecord() : move(NullMove), hash(0), state() {}
 
-MoveRecord::MoveRecord(Move move, uint64_t hash, const BoardState& state, const std::string& text)
-    : move(move), hash(hash), state(state), text(text) {}
+MoveRecord::MoveRecord(Move played, uint64_t key, const BoardState& before,
+                       const std::string& image)
+    : move(played), hash(key), state(before), text(image) {}
 
 MoveArray::MoveArray() : TovrelVector<MoveRecord>(kInitialCapacity) {}
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "board/notation.h"
 #include "frontend/bookmoves.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
@@ -22,6 +22,8 @@
 #include "platform/input.h"
 #include "search/searchc.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr int kMinTimeTarget = 30;
@@ -29,23 +31,13 @@ constexpr int kPonderMinTarget = 100;
 constexpr int kPonderPlies = 99;
 constexpr int kUnlimitedPlies = 9999;
 
-bool exact(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
-
-bool prefix(const char* text, const char* word, std::size_t n) {
-  return std::strncmp(text, word, n) == 0;
-}
-
-bool starts_with(const std::string& text, const char* word) {
-  return text.compare(0, std::strlen(word), word) == 0;
-}
-
 // When the running ponder search started, in centiseconds.
 int64_t ponderStart = 0;
 // "isready" came during a search before the delayed start had run: it runs
 // at the next replay, out of the search.
 bool delayedStartWanted = false;
 
-bool pondering_now() { return ponderingCount > 0 && !ponderDone; }
+bool pondering_now() { return game.ponderingCount > 0 && !game.ponderDone; }
 
 void stop_for(const char* text, int* stop) {
   add_pending(text);
@@ -54,8 +46,8 @@ void stop_for(const char* text, int* stop) {
 
 void uci_ponderhit() {
   ++uciPonderhitSeen;
-  ponderDone = 1;
-  if (ponderingCount > 0) {
+  game.ponderDone = 1;
+  if (game.ponderingCount > 0) {
     set_ponder_hit_time_limit();
   } else if (!IsNull(ponderMove)) {
     uciOut(ponderStats);
@@ -83,7 +75,7 @@ void uci_check_command(const char* text, int* stop) {
 }
 
 void status_line() {
-  const Statistics& stats = ponderingCount > 0 ? ponderStats : mainStats;
+  const Statistics& stats = game.ponderingCount > 0 ? ponderStats : mainStats;
   console::Line() << "stat01: " << stats.elapsedTime << " " << stats.nodes << " " << stats.depth
                   << " " << stats.rootMovesLeft << " " << stats.rootMoves;
 }
@@ -102,20 +94,21 @@ void move_during_search(const char* command, const char* text, bool announced, i
     console::Line() << "Illegal move: " << word;
     return;
   }
-  lastMove = move;
-  trace("predicted move = ", MoveImage(predictedReply), " last move = ", MoveImage(lastMove));
-  if (!forceMode && !analyzeMode && ponderingCount > 0) {
-    if (MovesEqual(predictedReply, lastMove)) {
+  game.lastMove = move;
+  trace("predicted move = ", MoveImage(game.predictedReply),
+        " last move = ", MoveImage(game.lastMove));
+  if (!game.forceMode && !analyzeMode && game.ponderingCount > 0) {
+    if (MovesEqual(game.predictedReply, game.lastMove)) {
       trace("ponder ok");
-      execute_move(*mainBoard, lastMove);
-      ponderDone = 1;
+      execute_move(*mainBoard, game.lastMove);
+      game.ponderDone = 1;
       set_ponder_hit_time_limit();
       controller->set_talk_level(kTalkPonder);
       controller->set_background();
       return;
     }
     trace("ponder not ok");
-    ponderDone = 0;
+    game.ponderDone = 0;
   }
   stop_for(command, stop);
 }
@@ -141,11 +134,11 @@ bool xboard_check_command(const char* text, int* stop) {
   } else if (exact(text, "bk")) {
   } else if (exact(text, "resign") || prefix(text, "result", 6)) {
     stop_for(text, stop);
-    gameEnd = 1;
+    game.gameEnd = 1;
   } else if (exact(text, ".")) {
     status_line();
   } else if (prefix(text, "force", 5)) {
-    forceMode = 1;
+    game.forceMode = 1;
     *stop = 1;
   } else if (settings_command(text, *mainBoard, false)) {
   } else {
@@ -208,7 +201,7 @@ int walk_pending(Board& board, bool holdPing) {
 // The background search of a ponder: on the game board under UCI (where
 // "position" already holds the predicted reply), else on ponderBoard.
 void ponder_search(Board& board, bool uci) {
-  ++ponderingCount;
+  ++game.ponderingCount;
   ponderStart = platform::centiseconds();
   trace("starting to ponder");
   Board& position = uci ? board : *ponderBoard;
@@ -222,21 +215,22 @@ void ponder_search(Board& board, bool uci) {
                                             SearchController::OpenEndedTime, 0, kPonderPlies, true,
                                             uci, ponderStats, talk);
   }
-  --ponderingCount;
+  --game.ponderingCount;
   trace("done pondering");
   trace("ponder move = ", MoveImage(ponderMove));
 }
 
 // Step 3 of the ponder loop: a ponder hit whose search produced the reply.
 bool send_ponder_result(Board& board, Move& move) {
-  if (!ponderDone || IsNull(ponderMove) || gameEnd || forceMode || analyzeMode) return false;
+  if (!game.ponderDone || IsNull(ponderMove) || game.gameEnd || game.forceMode || analyzeMode)
+    return false;
   trace("sending ponder move");
   mainStats = ponderStats;
   send_move(board, ponderMove, mainStats);
   post_output(mainStats);
   move = ponderMove;
   ponderMove = NullMove;
-  predictedReply = NullMove;
+  game.predictedReply = NullMove;
   return true;
 }
 
@@ -336,7 +330,7 @@ QueuedInput::~QueuedInput() {
 }
 
 void ponder(Board& board, Move move, Move predicted, bool uci) {
-  ponderDone = 0;
+  game.ponderDone = 0;
   ponderMove = NullMove;
   ponderStats.clear();
   trace("predicted reply = ", MoveImage(predicted));
@@ -346,7 +340,7 @@ void ponder(Board& board, Move move, Move predicted, bool uci) {
       trace("out of ponder()");
       return;
     }
-    predictedReply = predicted;
+    game.predictedReply = predicted;
     const BoardState state = ponderBoard->state;
     ponderBoard->DoMove(predicted);
     gameMoves->add_move(*ponderBoard, state, predicted, "");
@@ -369,7 +363,7 @@ void ponder(Board& board, Move move, Move predicted, bool uci) {
 
 void ponder_loop(Board& board, Move move) {
   while (lastTimeTarget >= kPonderMinTarget) {
-    ponderDone = 0;
+    game.ponderDone = 0;
     int pending = check_pending(board);
     if (pending == kGameEndPending) return;
     if (pending == kQueueReplayed) {
@@ -378,7 +372,7 @@ void ponder_loop(Board& board, Move move) {
       if (pending == kGameEndPending || pending == kPositionPending) return;
     }
     if (send_ponder_result(board, move)) {
-      if (forceMode || analyzeMode || gameEnd || easyMode) return;
+      if (game.forceMode || analyzeMode || game.gameEnd || easyMode) return;
       continue;
     }
     if (pendingCommands.empty() || check_pending(board) != kMovePending) return;
@@ -409,7 +403,7 @@ Move analyze(SearchController* ctl, Board& board, Statistics& stats) {
 
 void analyze(Board& board) {
   while (analyzeMode) {
-    const Move move = analyze(controller, board, mainStats);
+    const Move move = analyze(controller.get(), board, mainStats);
     // A search that ended without a command (a mate found, a single move)
     // would end the same way again: wait for the next command instead.
     const bool commandArrived = !pendingCommands.empty();
@@ -419,7 +413,7 @@ void analyze(Board& board) {
       return;
     }
     if (do_all_pending(board) == kQuitPending) return;
-    if (IsNull(move) || gameEnd || !analyzeMode) {
+    if (IsNull(move) || game.gameEnd || !analyzeMode) {
       trace("no move returned from analyze");
       return;
     }

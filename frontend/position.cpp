@@ -7,10 +7,13 @@
 #include <sstream>
 
 #include "board/notation.h"
+#include "eval/material.h"
 #include "frontend/epdrec.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
 #include "frontend/movearr.h"
+
+using namespace frontend;
 
 namespace {
 
@@ -91,5 +94,11 @@ std::string san_image(const Board& board, Move move) {
 std::string uci_image(Move move) {
   char text[Notation::UciSize + 1] = {};
   Notation::UCIMoveImage(move, text);
+  return text;
+}
+
+std::string score_image(int score) {
+  char text[ScoreTextSize];
+  print_score(score, text);
   return text;
 }

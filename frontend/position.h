@@ -2,7 +2,8 @@
 // Positions and moves that come from outside the engine: a FEN text checked
 // before it replaces the game position, and move texts matched against the
 // legal moves. Used by "setboard", the position file of the command line,
-// UCI "position" and pondering.
+// UCI "position" and pondering. Also the texts of moves and scores that the
+// front end writes.
 
 #include <string>
 
@@ -32,3 +33,5 @@ std::string MoveImage(Move move);
 std::string san_image(const Board& board, Move move);
 // The UCI text of a move.
 std::string uci_image(Move move);
+// A score in pawns or as "+Mate5", as print_score writes it.
+std::string score_image(int score);

@@ -30,6 +30,8 @@
 #include "search/calctime.h"
 #include "search/searchc.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr int kUnlimitedPlies = 9999;
@@ -66,7 +68,7 @@ void announce(const std::string& text, const Board& after, const Statistics& sta
 
 void kibitz(const Statistics& stats) {
   if (!icsMode || lastTimeTarget < kKibitzMinTarget || stats.generatedMoves == 0) return;
-  const char* verb = computerOpponent ? "kibitz " : "whisper ";
+  const char* verb = game.computerOpponent ? "kibitz " : "whisper ";
   std::ostringstream text;
   char head[64];
   std::snprintf(head, sizeof head, "%ld.%02lds ", static_cast<long>(stats.elapsedTime / 100),
@@ -90,7 +92,7 @@ void kibitz(const Statistics& stats) {
   console::Line() << verb << text.str();
   const std::string pv = stats.bestLineImage;
   const auto blank = pv.find(' ');
-  if (!pv.empty() && !gameEnd && blank != std::string::npos && blank + 1 < pv.size()) {
+  if (!pv.empty() && !game.gameEnd && blank != std::string::npos && blank + 1 < pv.size()) {
     console::Line() << verb << "predicting: " << pv.substr(blank + 1);
   }
 }
@@ -98,7 +100,7 @@ void kibitz(const Statistics& stats) {
 void end_game(const char* logResult, const char* line) {
   theLog->setResult(logResult);
   console::writeLine(line);
-  gameEnd = 1;
+  game.gameEnd = 1;
 }
 
 void detect_game_end(const Board& after, ColorType side, Statistics& stats) {
@@ -131,9 +133,9 @@ void detect_game_end(const Board& after, ColorType side, Statistics& stats) {
     console::writeLine("1/2-1/2 {Repetition}");
   } else if (stats.state == Resigns) {
     if (increment == 0 && opponentTime < kResignGuardTime) {
-      gameEnd = 0;
+      game.gameEnd = 0;
       stats.endOfGame = 0;
-    } else if (!computerPlaysWhite) {
+    } else if (!game.computerPlaysWhite) {
       end_game("1-0 {Black resigns}", "1-0 {Black resigns}");
     } else {
       end_game("0-1 {White resigns}", "0-1 {White resigns}");
@@ -201,7 +203,7 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   ponderMove = NullMove;
   trace("in search()");
   stats.clear();
-  if (!testMode) {
+  if (!game.testMode) {
     const Move bookMove = find_book_move(board, bookInfo);
     if (!IsNull(bookMove)) {
       // No time target: lastTimeTarget keeps the last search's.
@@ -230,8 +232,8 @@ Move search(SearchController* ctl, Board& board, Statistics& stats) {
   }
   trace("search done : move = ", MoveImage(move));
   lastStats = stats;
-  if (forceMode) return move;
-  if (testMode) {
+  if (game.forceMode) return move;
+  if (game.testMode) {
     post_test(stats);
     return move;
   }
@@ -279,7 +281,7 @@ void send_move(Board& board, Move move, const Statistics& stats) {
     if (uciMode) console::writeLine("bestmove 0000");
     return;
   }
-  lastMove = move;
+  game.lastMove = move;
   lastStats = stats;
   const ColorType side = board.Side();
   if (IsNull(move)) {
@@ -287,15 +289,15 @@ void send_move(Board& board, Move move, const Statistics& stats) {
     if (uciMode) console::writeLine("bestmove 0000");
   } else {
     const int repetitions = board.rep_count();
-    lastMoveImage = san_image(board, move);
-    theLog->add_move(board, move, lastMoveImage, &lastStats, &bookInfo, true);
+    game.lastMoveImage = san_image(board, move);
+    theLog->add_move(board, move, game.lastMoveImage, &lastStats, &bookInfo, true);
     learn_from_move(board, repetitions);
     const std::string text = move_image(board, move, uciMode);
     const BoardState state = board.state;
     board.DoMove(move);
-    gameMoves->add_move(board, state, move, lastMoveImage);
-    delete ponderBoard;
-    ponderBoard = new Board(board);
+    gameMoves->add_move(board, state, move, game.lastMoveImage);
+    ponderBoard.reset();
+    ponderBoard = std::make_unique<Board>(board);
     announce(text, board, lastStats);
   }
   kibitz(lastStats);
@@ -317,17 +319,17 @@ std::string game_pgn_text() {
   }
   if (!icsSite.empty()) add_header(headers, "Site", icsSite);
   const std::string opponent = opponentName.empty() ? "?" : opponentName;
-  const int whiteElo = computerPlaysWhite ? computerRating : opponentRating;
-  const int blackElo = computerPlaysWhite ? opponentRating : computerRating;
-  add_header(headers, computerPlaysWhite ? "Black" : "White", opponent);
+  const int whiteElo = game.computerPlaysWhite ? computerRating : opponentRating;
+  const int blackElo = game.computerPlaysWhite ? opponentRating : computerRating;
+  add_header(headers, game.computerPlaysWhite ? "Black" : "White", opponent);
   if (whiteElo != 0) add_header(headers, "WhiteElo", std::to_string(whiteElo));
   if (blackElo != 0) add_header(headers, "BlackElo", std::to_string(blackElo));
-  if (!setboardFen.empty()) {
-    add_header(headers, "FEN", setboardFen);
+  if (!game.setboardFen.empty()) {
+    add_header(headers, "FEN", game.setboardFen);
   }
   add_header(headers, "TimeControl", time_control_tag(levelMoves, levelSeconds, increment));
   std::ostringstream text;
-  store_pgn(text, *gameMoves, computerPlaysWhite != 0, theLog->result(), headers);
+  store_pgn(text, *gameMoves, game.computerPlaysWhite != 0, theLog->result(), headers);
   return text.str();
 }
 

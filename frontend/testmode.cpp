@@ -17,10 +17,13 @@
 #include "frontend/movearr.h"
 #include "frontend/options.h"
 #include "frontend/ponder.h"
+#include "frontend/position.h"
 #include "frontend/xboard.h"
 #include "platform/console.h"
 #include "search/searchc.h"
 #include "search/stats.h"
+
+using namespace frontend;
 
 namespace {
 
@@ -29,18 +32,6 @@ constexpr int kCentiseconds = 100;
 
 const char* const kInvalidCommand = "invalid command";
 const char* const kBadFile = "File not found, or bad format.";
-
-std::string san_text(const Board& board, Move move) {
-  char buffer[Notation::SanSize];
-  Notation::Image(board, move, buffer);
-  return buffer;
-}
-
-std::string score_text(int score) {
-  char buffer[ScoreTextSize];
-  print_score(score, buffer);
-  return buffer;
-}
 
 // Standard output goes to a file while the suite runs.
 class OutputRedirect {
@@ -99,16 +90,16 @@ void write_record_header(const Board& board, const std::string& id) {
   console::Line line;
   line << id << ' ';
   if (testState.avoidMode) {
-    line << "am " << san_text(board, testState.solutions.front());
+    line << "am " << san_image(board, testState.solutions.front());
   } else {
     line << "bm";
-    for (Move move : testState.solutions) line << ' ' << san_text(board, move);
+    for (Move move : testState.solutions) line << ' ' << san_image(board, move);
   }
 }
 
 void search_record(const Board& board, const std::string& id) {
   testState.start_record();
-  testMode = 1;
+  game.testMode = 1;
   write_record_header(board, id);
   searchType = SearchController::FixedTime;
   controller->clearHashTables();
@@ -228,8 +219,8 @@ Move search_for_test(const Board& board, int plyLimit, int timeTarget, Statistic
     } else {
       line << "result(" << index + 1 << "):";
     }
-    line << "\t" << san_text(board, move) << "\t" << stats.elapsedTime / kCentiseconds
-         << " seconds.\tscore:" << score_text(stats.displayValue) << "\t" << stats.nodes
+    line << "\t" << san_image(board, move) << "\t" << stats.elapsedTime / kCentiseconds
+         << " seconds.\tscore:" << score_image(stats.displayValue) << "\t" << stats.nodes
          << " nodes.";
     console::write(line.str());
   }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "board/notation.h"
+#include "frontend/cmdtext.h"
 #include "frontend/epdrec.h"
 #include "search/rootsearch.h"
 #include "search/stats.h"
@@ -29,8 +30,6 @@ constexpr int kCentiseconds = 100;
 constexpr int kTableColumns = 10;
 constexpr uint64_t kThousand = 1000;
 constexpr uint64_t kMillion = 1000000;
-
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 const char* skip_blanks(const char* text) {
   while (*text != '\0' && is_blank(*text)) ++text;

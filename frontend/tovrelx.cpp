@@ -20,6 +20,8 @@
 #include "platform/input.h"
 #include "search/searchc.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr int kStartupFailure = -1;
@@ -133,21 +135,19 @@ int main(int argc, char** argv) {
     std::exit(kStartupFailure);
   }
   std::atexit(cleanup_globals);
-  ecoClassifier = new ECO();
+  ecoClassifier = std::make_unique<ECO>();
   Board board;
   mainBoard = &board;
   int next = 1;
   if (!read_switches(argc, argv, next)) std::exit(kStartupFailure);
   if (next < argc && !load_position_file(argv[next], board)) return kStartupFailure;
   settle_game_path();
-  controller = new SearchController(options.search);
+  controller = std::make_unique<SearchController>(options.search);
   register_callbacks();
   command_loop(board);
   save_game();
-  delete controller;
-  controller = nullptr;
-  delete ecoClassifier;
-  ecoClassifier = nullptr;
-  if (!testMode) console::writeLine("quit");
+  controller.reset();
+  ecoClassifier.reset();
+  if (!game.testMode) console::writeLine("quit");
   return 0;
 }

@@ -18,5 +18,5 @@ void debug_line(const Args&... args) {
 
 template <typename... Args>
 void trace(const Args&... args) {
-  if (doTrace) debug_line(args...);
+  if (frontend::doTrace) debug_line(args...);
 }

@@ -6,6 +6,7 @@
 
 #include "board/notation.h"
 #include "eval/material.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
@@ -18,6 +19,8 @@
 #include "search/calctime.h"
 #include "search/hash.h"
 #include "search/searchc.h"
+
+using namespace frontend;
 
 namespace {
 
@@ -36,12 +39,6 @@ bool threadsChanged = false;
 // A "go ponder" or "go infinite" search ended on its own: its result, in
 // ponderMove and ponderStats, waits for "stop" or "ponderhit".
 bool resultWaiting = false;
-
-bool exact(const char* text, const char* word) { return std::strcmp(text, word) == 0; }
-
-bool prefix(const char* text, const char* word, std::size_t n) {
-  return std::strncmp(text, word, n) == 0;
-}
 
 void send_waiting_result(Board& board) {
   if (!resultWaiting) return;
@@ -99,8 +96,9 @@ void uci_setoption(const char* command) {
 void rebuild_controller_if_needed() {
   if (!threadsChanged) return;
   threadsChanged = false;
-  delete controller;
-  controller = new SearchController(options.search);
+  // The old pool and table go before the new ones are allocated.
+  controller.reset();
+  controller = std::make_unique<SearchController>(options.search);
   register_callbacks();
 }
 
@@ -200,7 +198,7 @@ void go(const char* command, Board& board) {
   while (get_value(cursor, word)) {
     if (!read_go_word(word, cursor, board, ponderCount)) break;
   }
-  forceMode = 0;
+  game.forceMode = 0;
   const bool infinite =
       searchType == SearchController::FixedTime && fixedTime == SearchController::UnlimitedTime;
   if (ponderCount > 0) {
@@ -209,7 +207,7 @@ void go(const char* command, Board& board) {
     if (uciPonderhitSeen != 0 || uciStopSeen != 0) send_waiting_result(board);
     return;
   }
-  const Move move = search(controller, board, mainStats);
+  const Move move = search(controller.get(), board, mainStats);
   if (infinite && uciStopSeen == 0) {
     ponderMove = move;
     ponderStats = mainStats;
@@ -327,13 +325,4 @@ void uci_post(const Statistics& stats) {
     if (e.depth != static_cast<unsigned>(stats.depth)) continue;
     uciOut(e.depth, e.score, e.time, e.nodes, e.tbHits, e.hashUse, e.pv, i + 1);
   }
-}
-
-bool get_value(const char*& cursor, std::string& word) {
-  while (*cursor == ' ' || *cursor == '\t') ++cursor;
-  if (*cursor == '\0') return false;
-  const char* start = cursor;
-  while (*cursor != '\0' && *cursor != ' ' && *cursor != '\t') ++cursor;
-  word.assign(start, cursor);
-  return true;
 }

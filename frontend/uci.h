@@ -24,6 +24,3 @@ void uciOut(const Statistics& stats);
 // The info line or lines of a shown root pass (multi-PV lines are collected
 // until the iteration is complete).
 void uci_post(const Statistics& stats);
-
-// The next blank-separated word at the cursor; false when only blanks remain.
-bool get_value(const char*& cursor, std::string& word);

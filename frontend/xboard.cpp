@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "board/notation.h"
 #include "frontend/bookmoves.h"
 #include "frontend/chessio.h"
+#include "frontend/cmdtext.h"
 #include "frontend/evalcmd.h"
 #include "frontend/gamecmds.h"
 #include "frontend/globals.h"
@@ -29,17 +29,13 @@
 #include "search/calctime.h"
 #include "search/searchc.h"
 
+using namespace frontend;
+
 namespace {
 
 constexpr int kScoreCentipawns = 100;
 // Ratings are kept within 0..kMaxRating, so their difference cannot overflow.
 constexpr int kMaxRating = 5000;
-
-bool prefix(const char* command, const char* word, std::size_t n) {
-  return std::strncmp(command, word, n) == 0;
-}
-
-bool exact(const char* command, const char* word) { return std::strcmp(command, word) == 0; }
 
 void write_features() {
   const int cpus = options.search.ncpus;
@@ -100,13 +96,13 @@ void set_rating(const char* command) {
 void set_result(const char* text) {
   theLog->setResult(text);
   save_game();
-  gameEnd = 1;
+  game.gameEnd = 1;
   gameMoves->removeAll();
 }
 
 void resign_game() {
   debug_line("setting log result");
-  theLog->setResult(computerPlaysWhite ? "0-1" : "1-0");
+  theLog->setResult(game.computerPlaysWhite ? "0-1" : "1-0");
   debug_line("set log result");
 }
 
@@ -126,15 +122,15 @@ void set_board(const char* command, Board& board) {
     console::writeLine("tellusererror Illegal position");
     return;
   }
-  setboardFen = position_fen(board, fen_counters(fen).moveNumber);
+  game.setboardFen = position_fen(board, fen_counters(fen).moveNumber);
 }
 
 // The engine plays the side to move from here on.
 void go(Board& board) {
-  forceMode = 0;
-  computerPlaysWhite = board.Side() == White;
-  Move move = search(controller, board, mainStats);
-  if (forceMode) return;
+  game.forceMode = 0;
+  game.computerPlaysWhite = board.Side() == White;
+  Move move = search(controller.get(), board, mainStats);
+  if (game.forceMode) return;
   if (position_change_pending()) {
     trace("position changed: move not sent");
     return;
@@ -182,11 +178,11 @@ bool xboard_command(const char* command, Board& board, bool& result) {
   } else if (exact(command, "go")) {
     go(board);
   } else if (exact(command, "white")) {
-    computerPlaysWhite = 1;
+    game.computerPlaysWhite = 1;
   } else if (exact(command, "black")) {
-    computerPlaysWhite = 0;
+    game.computerPlaysWhite = 0;
   } else if (prefix(command, "force", 5)) {
-    forceMode = 1;
+    game.forceMode = 1;
   } else {
     return settings_command(command, board, true);
   }
@@ -206,24 +202,24 @@ void move_text(const char* command, const char* text, bool announced, Board& boa
 
 // Sends the reply found by a finished ponder search, or searches anew.
 Move engine_reply(Board& board, Move move) {
-  if (!IsNull(ponderMove) && MovesEqual(move, predictedReply)) {
+  if (!IsNull(ponderMove) && MovesEqual(move, game.predictedReply)) {
     trace("pondering complete already");
     trace("sending ponder move ", MoveImage(ponderMove));
     Move reply = ponderMove;
     mainStats = ponderStats;
-    gameEnd = gameEnd || mainStats.endOfGame;
-    trace("game_end = ", gameEnd);
+    game.gameEnd = game.gameEnd || mainStats.endOfGame;
+    trace("game_end = ", game.gameEnd);
     ponderMove = NullMove;
-    predictedReply = NullMove;
+    game.predictedReply = NullMove;
     return reply;
   }
   ponderMove = NullMove;
-  predictedReply = NullMove;
-  computerPlaysWhite = board.Side() == White;
-  Move reply = search(controller, board, mainStats);
-  gameEnd = gameEnd || mainStats.endOfGame;
+  game.predictedReply = NullMove;
+  game.computerPlaysWhite = board.Side() == White;
+  Move reply = search(controller.get(), board, mainStats);
+  game.gameEnd = game.gameEnd || mainStats.endOfGame;
   trace("state = ", mainStats.state);
-  trace("game_end = ", gameEnd);
+  trace("game_end = ", game.gameEnd);
   return reply;
 }
 
@@ -231,7 +227,7 @@ Move engine_reply(Board& board, Move move) {
 
 bool settings_command(const char* command, Board& board, bool searchAllowed) {
   if (exact(command, "computer")) {
-    computerOpponent = 1;
+    game.computerOpponent = 1;
   } else if (exact(command, "hint")) {
     doHint(searchAllowed);
   } else if (exact(command, "depth") || exact(command, "savegame")) {
@@ -266,25 +262,6 @@ bool settings_command(const char* command, Board& board, bool searchAllowed) {
   } else {
     return false;
   }
-  return true;
-}
-
-const char* command_argument(const char* command, std::size_t position) {
-  return std::strlen(command) >= position ? command + position : "";
-}
-
-const char* text_after_word(const char* command) {
-  const char* blank = std::strchr(command, ' ');
-  return blank == nullptr ? "" : blank + 1;
-}
-
-bool read_int(const char* text, int& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long number = std::strtol(text, &end, 10);
-  if (end == text) return false;
-  if (errno == ERANGE || number > INT_MAX || number < INT_MIN) return false;
-  value = static_cast<int>(number);
   return true;
 }
 
@@ -329,15 +306,15 @@ Move text_to_move(const Board& board, const char* text) {
 
 void execute_move(Board& board, Move move) {
   trace("execute_move: ", MoveImage(move));
-  lastMove = move;
-  lastMoveImage = san_image(board, move);
-  theLog->add_move(board, move, lastMoveImage, nullptr, nullptr, true);
+  game.lastMove = move;
+  game.lastMoveImage = san_image(board, move);
+  theLog->add_move(board, move, game.lastMoveImage, nullptr, nullptr, true);
   const BoardState state = board.state;
   board.DoMove(move);
   if (gameMoves->num_moves() > 0 && (*gameMoves)[gameMoves->num_moves() - 1].image().empty()) {
     gameMoves->remove_move();
   }
-  gameMoves->add_move(board, state, move, lastMoveImage);
+  gameMoves->add_move(board, state, move, game.lastMoveImage);
 }
 
 std::string move_image(const Board&, Move move, bool uci) {
@@ -354,12 +331,12 @@ std::string move_image(const Board&, Move move, bool uci) {
 }
 
 bool opponent_reply(Board& board, const char* text, Move& reply) {
-  if (gameEnd) {
-    if (!forceMode) {
+  if (game.gameEnd) {
+    if (!game.forceMode) {
       trace("ignoring move ", text, " received after game end");
       return false;
     }
-    gameEnd = 0;
+    game.gameEnd = 0;
   }
   const Move move = text_to_move(board, text);
   if (IsNull(move)) {
@@ -370,20 +347,20 @@ bool opponent_reply(Board& board, const char* text, Move& reply) {
   console::Line() << gameMoves->num_moves() / 2 + 1 << ". " << text;
   execute_move(board, move);
   if (analyzeMode) analyze(board);
-  if (forceMode || analyzeMode) return false;
+  if (game.forceMode || analyzeMode) return false;
   reply = engine_reply(board, move);
   const int pending = check_pending_before_reply(board);
   if (pending == kGameEndPending) {
-    gameEnd = 1;
+    game.gameEnd = 1;
     return false;
   }
   if (pending == kPositionPending) {
     trace("position changed: reply not sent");
     return false;
   }
-  if (forceMode) return false;
+  if (game.forceMode) return false;
   send_move(board, reply, mainStats);
-  return !(forceMode || analyzeMode || gameEnd || easyMode);
+  return !(game.forceMode || analyzeMode || game.gameEnd || easyMode);
 }
 
 void opponent_move(Board& board, const char* text) {
@@ -417,21 +394,11 @@ void new_game(Board& board) {
   board.Reset();
   theLog->clear();
   if (!uciMode) theLog->write_header();
-  computerPlaysWhite = 0;
-  forceMode = 0;
-  gameEnd = 0;
-  testMode = 0;
-  computerOpponent = 0;
+  game = GameState{};
   mainStats.clear();
   ponderStats.clear();
   lastStats.clear();
-  lastMove = NullMove;
-  lastMoveImage.clear();
-  predictedReply = NullMove;
-  ponderingCount = 0;
-  ponderDone = 0;
   gameMoves->removeAll();
-  setboardFen.clear();
   register_callbacks();
   run_delayed_init();
   if (icsMode) console::Line() << "kib Hello from " << kEngineName << kEngineVersion;

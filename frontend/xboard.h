@@ -17,14 +17,6 @@ inline constexpr std::size_t kMaxMoveText = 12;
 // Carries out one command; false for "quit" and "end".
 bool do_command(const char* command, Board& board);
 
-// The command from position onwards, or "" when it is shorter.
-const char* command_argument(const char* command, std::size_t position);
-// The text after the first blank of the command ("" when there is none).
-const char* text_after_word(const char* command);
-// Reads a decimal integer at the start of text (blanks skipped); false
-// leaves value unchanged.
-bool read_int(const char* text, int& value);
-
 // The xboard "level" arguments: moves, base time as MIN or MIN:SEC, and
 // increment (0 when missing). False when moves or base cannot be read.
 bool read_level(const char* text, int& moves, int& baseSeconds, int& inc);

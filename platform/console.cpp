@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace console {
@@ -41,25 +42,22 @@ void writeWhole(int fd, std::string_view text) {
   }
 }
 
+// One write per line, so lines of different threads never interleave.
+std::string with_newline(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  return line;
+}
+
 }  // namespace
 
 void write(std::string_view text) { writeWhole(STDOUT_FILENO, text); }
 
-void writeLine(std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 1);
-  line.append(text);
-  line.push_back('\n');
-  writeWhole(STDOUT_FILENO, line);
-}
+void writeLine(std::string_view text) { writeWhole(STDOUT_FILENO, with_newline(text)); }
 
-void writeError(std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 1);
-  line.append(text);
-  line.push_back('\n');
-  writeWhole(STDERR_FILENO, line);
-}
+void writeError(std::string_view text) { writeWhole(STDERR_FILENO, with_newline(text)); }
 
 bool outputFailed() { return sessionOutputFailed; }
 

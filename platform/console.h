@@ -25,41 +25,30 @@ bool outputFailed();
 void beginFileOutput();
 bool endFileOutput();
 
-// Collects one line with << and writes it whole when it goes out of scope:
+// Collects one line with << and hands it whole to Write when it goes out of
+// scope; Line and ErrorLine below are the two used.
+template <void (*Write)(std::string_view)>
+class LineWriter {
+ public:
+  LineWriter() = default;
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  ~LineWriter() { Write(buffer_.str()); }
+
+  template <typename T>
+  LineWriter& operator<<(const T& value) {
+    buffer_ << value;
+    return *this;
+  }
+
+ private:
+  std::ostringstream buffer_;
+};
+
+// One line of standard output:
 //   console::Line() << "move " << text;
-class Line {
- public:
-  Line() = default;
-  Line(const Line&) = delete;
-  Line& operator=(const Line&) = delete;
-  ~Line() { writeLine(buffer_.str()); }
-
-  template <typename T>
-  Line& operator<<(const T& value) {
-    buffer_ << value;
-    return *this;
-  }
-
- private:
-  std::ostringstream buffer_;
-};
-
-// The same for standard error.
-class ErrorLine {
- public:
-  ErrorLine() = default;
-  ErrorLine(const ErrorLine&) = delete;
-  ErrorLine& operator=(const ErrorLine&) = delete;
-  ~ErrorLine() { writeError(buffer_.str()); }
-
-  template <typename T>
-  ErrorLine& operator<<(const T& value) {
-    buffer_ << value;
-    return *this;
-  }
-
- private:
-  std::ostringstream buffer_;
-};
+using Line = LineWriter<writeLine>;
+// One line of standard error.
+using ErrorLine = LineWriter<writeError>;
 
 }  // namespace console

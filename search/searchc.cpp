@@ -99,15 +99,15 @@ SearchController::TerminateCallback SearchController::register_terminate_functio
 
 Move SearchController::find_best_move(const Board& board, int searchType, int timeTarget,
                                       int extraTime, int plyLimit, int background, int isUCI,
-                                      Statistics& stats, int talkLevel) {
+                                      Statistics& stats, int talk) {
   keepExcludedMoves = 0;
   return find_best_move(board, searchType, timeTarget, extraTime, plyLimit, background, isUCI,
-                        stats, talkLevel, nullptr, 0);
+                        stats, talk, nullptr, 0);
 }
 
 Move SearchController::find_best_move(const Board& board, int searchType, int timeTarget,
                                       int extraTime, int plyLimit, int background, int isUCI,
-                                      Statistics& stats, int talkLevel, const Move* excludedMoves,
+                                      Statistics& stats, int talk, const Move* excludedMoves,
                                       int excludedCount) {
   uci = isUCI;
   if (excludedCount != 0) keepExcludedMoves = 1;
@@ -115,7 +115,7 @@ Move SearchController::find_best_move(const Board& board, int searchType, int ti
   quitHandedOver = false;
   rootSearch->init(board);
   return rootSearch->findBestMove(searchType, timeTarget, extraTime, plyLimit, background, &stats,
-                                  talkLevel, excludedMoves, excludedCount);
+                                  talk, excludedMoves, excludedCount);
 }
 
 void SearchController::set_time_limit(int timeTarget, int extraTime) {

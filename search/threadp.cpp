@@ -10,9 +10,9 @@
 #include "search/stats.h"
 #include "tablebases/tbprobe.h"
 
-ThreadInfo::ThreadInfo(int index, ThreadPool* pool, Search* work, Job job)
-    : work(work), pool(pool), index(index), job_(job) {
-  if (index != 0) thread_ = std::thread(&ThreadInfo::idle_loop, this);
+ThreadInfo::ThreadInfo(int threadIndex, ThreadPool* owner, Search* search, Job job)
+    : work(search), pool(owner), index(threadIndex), job_(job) {
+  if (threadIndex != 0) thread_ = std::thread(&ThreadInfo::idle_loop, this);
 }
 
 ThreadInfo::~ThreadInfo() { stop(); }

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "board/board.h"
+#include "frontend/cmdtext.h"
 #include "frontend/globals.h"
 #include "frontend/searchdrv.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "search/searchc.h"
+
+using namespace frontend;
 
 namespace {
 

@@ -76,9 +76,9 @@ const PerftCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, PublishedPerft, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<PerftCase>& info) {
-                           return std::string(info.param.name) + "_depth" +
-                                  std::to_string(info.param.depth);
+                         [](const ::testing::TestParamInfo<PerftCase>& testCase) {
+                           return std::string(testCase.param.name) + "_depth" +
+                                  std::to_string(testCase.param.depth);
                          });
 
 TEST(MostMovesPosition, GeneratesAll218WithoutLoss) {

@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"the same with a second bishop behind",
                      "4k3/8/2n5/4p3/5B2/6B1/8/4K3 w - - 0 1", "f4e5", 56},
         EstimateCase{"pawn takes defended pawn", "4k3/8/4p3/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 0}),
-    [](const ::testing::TestParamInfo<EstimateCase>& info) {
-      std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<EstimateCase>& testCase) {
+      std::string name = testCase.param.what;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });

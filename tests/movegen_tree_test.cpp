@@ -169,8 +169,8 @@ const TreeCase Trees[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, PerftTree, ::testing::ValuesIn(Trees),
-                         [](const ::testing::TestParamInfo<TreeCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TreeCase>& testCase) {
+                           return std::string(testCase.param.name);
                          });
 
 TEST(RandomGames, InvariantsHoldAlongTheGame) {

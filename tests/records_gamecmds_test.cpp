@@ -19,6 +19,8 @@
 #include "search/calctime.h"
 #include "search/searchc.h"
 
+using namespace frontend;
+
 namespace {
 
 Board position(const char* fen) {
@@ -35,7 +37,7 @@ void draw_setting(int score, int rating, int opponent) {
   increment = 0;
   computerTime = 0;
   opponentTime = 0;
-  computerPlaysWhite = 0;
+  game.computerPlaysWhite = 0;
   options.search.use_tablebases = 0;
 }
 
@@ -53,12 +55,9 @@ class AcceptDraw : public ::testing::Test {
   void SetUp() override {
     options = Options();
     options.search.hash_table_size = 0;
-    controller = new SearchController(options.search);
+    controller = std::make_unique<SearchController>(options.search);
   }
-  void TearDown() override {
-    delete controller;
-    controller = nullptr;
-  }
+  void TearDown() override { controller.reset(); }
 };
 
 // Ratings and clocks from the interface are kept in range where they are
@@ -123,15 +122,13 @@ class GameRecord : public ::testing::Test {
   void SetUp() override {
     options = Options();
     options.log_enabled = 0;
-    theLog = new Log();
-    gameMoves = new MoveArray();
-    gameEnd = 1;
+    theLog = std::make_unique<Log>();
+    gameMoves = std::make_unique<MoveArray>();
+    game.gameEnd = 1;
   }
   void TearDown() override {
-    delete theLog;
-    delete gameMoves;
-    theLog = nullptr;
-    gameMoves = nullptr;
+    theLog.reset();
+    gameMoves.reset();
   }
 
   void play(Board& board, const char* san) {
@@ -141,8 +138,8 @@ class GameRecord : public ::testing::Test {
     theLog->add_move(board, move, san, nullptr, nullptr, true);
     board.DoMove(move);
     gameMoves->add_move(board, before, move, san);
-    lastMove = move;
-    lastMoveImage = san;
+    game.lastMove = move;
+    game.lastMoveImage = san;
   }
 };
 
@@ -155,9 +152,9 @@ TEST_F(GameRecord, UndoAfterOneMoveRestoresTheStart) {
   EXPECT_EQ(board[E2], MakePiece(Pawn, White));
   EXPECT_EQ(theLog->current(), 0);
   EXPECT_EQ(gameMoves->num_moves(), 0);
-  EXPECT_EQ(lastMove, NullMove);
-  EXPECT_EQ(lastMoveImage, "");
-  EXPECT_EQ(gameEnd, 0);
+  EXPECT_EQ(game.lastMove, NullMove);
+  EXPECT_EQ(game.lastMoveImage, "");
+  EXPECT_EQ(game.gameEnd, 0);
   undo(board);
   EXPECT_EQ(board.HashCode(), start.HashCode());
 }
@@ -169,7 +166,7 @@ TEST_F(GameRecord, RemoveAfterFourHalfMovesLeavesTwo) {
   undo(board);
   EXPECT_EQ(theLog->current(), 2);
   EXPECT_EQ(gameMoves->num_moves(), 2);
-  EXPECT_EQ(lastMoveImage, "e5");
+  EXPECT_EQ(game.lastMoveImage, "e5");
   EXPECT_EQ(board.Side(), White);
   EXPECT_EQ(board[G1], MakePiece(Knight, White));
   EXPECT_FALSE(IsNull(Notation::Value(board, White, "Nf3")));
@@ -212,7 +209,7 @@ TEST_F(BoardEditor, PlacesPiecesInTheCurrentColour) {
   // The game record starts at the edited position.
   EXPECT_EQ(theLog->current(), 0);
   EXPECT_EQ(gameMoves->num_moves(), 0);
-  EXPECT_EQ(setboardFen, "4k3/8/8/4p3/4P3/8/8/4K3 b - - 0 1");
+  EXPECT_EQ(game.setboardFen, "4k3/8/8/4p3/4P3/8/8/4K3 b - - 0 1");
 }
 
 TEST_F(BoardEditor, CastlingFollowsKingAndRooksAtHome) {

@@ -17,8 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbblocksource.h"
 #include "tablebases/tbcache.h"
 #include "tablebases/tbcompressednames.h"
@@ -120,8 +119,7 @@ std::string readText(const std::string& path) {
 class TbCompressedTablesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     plain_ = new TempDir;
     packed_ = new TempDir;
     ASSERT_TRUE(tbtest::writeThreeMenTables(plain_->path()));

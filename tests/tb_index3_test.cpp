@@ -11,6 +11,7 @@
 
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbindex3.h"
+#include "tests/support/tbplacements.h"
 
 namespace {
 
@@ -57,14 +58,6 @@ bool legal(int table, int side, const Placement& p) {
   return side == 1 || !attacks(table, p.man, p.k2, p.k1);
 }
 
-int transform(int s, int g) {
-  int file = tbFile(s), rank = tbRank(s);
-  if (g & 1) file = 7 - file;
-  if (g & 2) rank = 7 - rank;
-  if (g & 4) std::swap(file, rank);
-  return 8 * rank + file;
-}
-
 bool onOneLongDiagonal(int a, int b) {
   const bool main = tbFile(a) == tbRank(a) && tbFile(b) == tbRank(b);
   const bool anti = tbFile(a) + tbRank(a) == 7 && tbFile(b) + tbRank(b) == 7;
@@ -76,7 +69,8 @@ bool onOneLongDiagonal(int a, int b) {
 int symmetries(int table) { return table == 1 ? 2 : 8; }
 
 Placement apply(const Placement& p, int g) {
-  return {transform(p.k1, g), transform(p.man, g), transform(p.k2, g)};
+  return {tbtest::transformedSquare(p.k1, g), tbtest::transformedSquare(p.man, g),
+          tbtest::transformedSquare(p.k2, g)};
 }
 
 int code(const Placement& p) { return p.k1 * 4096 + p.k2 * 64 + p.man; }

@@ -13,6 +13,7 @@
 
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbindex4.h"
+#include "tests/support/tbplacements.h"
 
 namespace {
 
@@ -98,17 +99,10 @@ bool legal(const Shape& s, int side, const Placement& p) {
   return s.twoMen || !attacks(s.y, false, p.b, p.k1, {p.k2, p.a});
 }
 
-int transform(int s, int g) {
-  int file = tbFile(s), rank = tbRank(s);
-  if (g & 1) file = 7 - file;
-  if (g & 2) rank = 7 - rank;
-  if (g & 4) std::swap(file, rank);
-  return 8 * rank + file;
-}
-
 Placement apply(const Placement& p, int g) {
-  const int ep = p.ep == kTbNoEnPassant ? p.ep : transform(p.ep, g);
-  return {transform(p.k1, g), transform(p.a, g), transform(p.k2, g), transform(p.b, g), ep};
+  const int ep = p.ep == kTbNoEnPassant ? p.ep : tbtest::transformedSquare(p.ep, g);
+  return {tbtest::transformedSquare(p.k1, g), tbtest::transformedSquare(p.a, g),
+          tbtest::transformedSquare(p.k2, g), tbtest::transformedSquare(p.b, g), ep};
 }
 
 // The colours exchanged: every square turned over, read with the invert flag.
@@ -270,8 +264,8 @@ TEST_P(TbIndex4Test, LegalPlacementsFillTheirFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FourMen, TbIndex4Test, ::testing::Range(6, 36), [](const auto& info) {
-  return std::string(tbDescriptors[info.param].name);
+INSTANTIATE_TEST_SUITE_P(FourMen, TbIndex4Test, ::testing::Range(6, 36), [](const auto& testCase) {
+  return std::string(tbDescriptors[testCase.param].name);
 });
 
 TEST(TbIndex4EnPassantTest, TheBlockFollowsEveryOtherPositionOfKpkp) {

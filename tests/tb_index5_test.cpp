@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
+#include "board/tables.h"
 #include "tablebases/tbcounttree.h"
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbdiscovery.h"
 #include "tablebases/tblocate.h"
 #include "tablebases/tbprobe.h"
 #include "tests/support/board_positions.h"
+#include "tests/support/tbplacements.h"
 #include "tests/support/tbsolver.h"
 #include "tests/support/tbtestfiles.h"
 
@@ -167,8 +167,7 @@ Placement parsePlacement(const std::string& first, const std::string& second, co
 class TbIndex5Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     VInitEnumerations();
   }
 };
@@ -581,21 +580,13 @@ TEST_F(TbIndex5Test, TheLargestLegalIndexEndsEveryFile) {
   }
 }
 
-int transform(int s, int g) {
-  int file = tbFile(s), rank = tbRank(s);
-  if (g & 1) file = 7 - file;
-  if (g & 2) rank = 7 - rank;
-  if (g & 4) std::swap(file, rank);
-  return 8 * rank + file;
-}
-
 Placement transformed(const Placement& p, int g) {
   Placement q = p;
   for (int s = 0; s < 2; ++s) {
-    q.kings[s] = transform(p.kings[s], g);
-    for (int& m : q.men[s]) m = transform(m, g);
+    q.kings[s] = tbtest::transformedSquare(p.kings[s], g);
+    for (int& m : q.men[s]) m = tbtest::transformedSquare(m, g);
   }
-  if (p.ep != kTbNoEnPassant) q.ep = transform(p.ep, g);
+  if (p.ep != kTbNoEnPassant) q.ep = tbtest::transformedSquare(p.ep, g);
   return q;
 }
 
@@ -718,8 +709,7 @@ int signedTable(const Board& board) {
 // holding one known byte at the worked index, from the board of the example
 // and from its twin with the colours exchanged and the board turned.
 TEST(TbIndex5ProbeTest, WorkedIndexesReadThroughTheirFiles) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   struct Case {
     const char* table;
     int side;
@@ -763,8 +753,7 @@ TEST(TbIndex5ProbeTest, WorkedIndexesReadThroughTheirFiles) {
 // probe's guard (their kings or pawns would read outside the base tables);
 // the same men inside it go on.
 TEST(TbIndex5ProbeTest, PositionsOutsideTheDomainComputeNoIndex) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   VInitEnumerations();
   TbCountTree tree;
   tree.build();

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbdiscovery.h"
 #include "tablebases/tbprobe.h"
@@ -70,8 +69,7 @@ bool stageTable(const TempDir& dir, int table, int side, const std::vector<Marke
 class TbProbe6Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     VInitEnumerations();
   }
 };

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbcounttree.h"
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbdiscovery.h"
@@ -38,8 +37,7 @@ Board position(const std::string& fen) {
 class TbProbeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     dir_ = new TempDir;
     ASSERT_TRUE(tbtest::writeThreeMenTables(dir_->path()));
   }
@@ -55,8 +53,7 @@ class TbProbeTest : public ::testing::Test {
 TempDir* TbProbeTest::dir_ = nullptr;
 
 TEST(TbProbeStartTest, AProbeBeforeTheStartFindsNothing) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Board board = position("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
   int score = 12345;
   EXPECT_EQ(probe_tb(board, &score, 0), 0);
@@ -157,8 +154,7 @@ TEST_F(TbProbeTest, AnEnPassantSquareWithoutItsPawnsIsOutside) {
 }
 
 TEST(TbLocateTest, ListsSidesAndEnPassantSquares) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   tb::VInitEnumerations();
   tb::TbCountTree tree;
   tree.build();
@@ -190,8 +186,7 @@ TEST(TbLocateTest, ListsSidesAndEnPassantSquares) {
 
 // Every entry a crafted file holds, on the score scale.
 TEST(TbProbeValuesTest, EntryBytesBecomeScores) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   struct Case {
     uint8_t byte;
     int ply;

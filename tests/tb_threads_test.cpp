@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <thread>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbprobe.h"
 #include "tests/support/tbsolver.h"
 #include "tests/support/tbtestfiles.h"
@@ -23,25 +21,6 @@ struct Answer {
   int found, score;
 };
 
-std::vector<Board> samplePositions() {
-  std::mt19937 random(12345);
-  std::vector<Board> positions;
-  Board board;
-  while (int(positions.size()) < kPositions) {
-    const PieceType type = PieceType(1 + random() % 5);
-    const ColorType strong = random() % 2 ? White : Black;
-    const Square a = random() % 64, x = random() % 64, b = random() % 64;
-    if (a == x || x == b || a == b) continue;
-    tbtest::setPosition(board,
-                        {{MakePiece(King, strong), a},
-                         {MakePiece(type, strong), x},
-                         {MakePiece(King, OppositeColor(strong)), b}},
-                        random() % 2 ? White : Black);
-    if (tbtest::solvedValue(board) != 32767) positions.push_back(board);
-  }
-  return positions;
-}
-
 Answer probe(const Board& board) {
   Answer a{0, 0};
   a.found = probe_tb(board, &a.score, 0);
@@ -51,12 +30,11 @@ Answer probe(const Board& board) {
 class TbThreadsTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(TbThreadsTest, ThreadsAgreeWithOneThread) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   tbtest::TempDir dir;
   ASSERT_TRUE(tbtest::writeThreeMenTables(dir.path()));
   ASSERT_EQ(initTB(dir.path().c_str(), GetParam()), 3);
-  const std::vector<Board> positions = samplePositions();
+  const std::vector<Board> positions = tbtest::randomPositions(kPositions, 12345);
   std::vector<Answer> expected;
   for (const Board& board : positions) expected.push_back(probe(board));
   std::vector<int> wrong(kThreads, 0);

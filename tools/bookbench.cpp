@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "book/book.h"
 
 namespace {
@@ -59,8 +58,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Book book(argv[1]);
   if (!book.is_open()) return 1;
   std::vector<Board> boards;

@@ -43,10 +43,9 @@
 #include <tuple>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "frontend/chessio.h"
 #include "frontend/epdrec.h"
 #include "frontend/position.h"
@@ -822,8 +821,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   const std::string engine = argv[1];
   const std::string dir =
       engine.rfind('/') == std::string::npos ? "." : engine.substr(0, engine.rfind('/'));

@@ -12,13 +12,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/notation.h"
+#include "board/tables.h"
 #include "eval/bitprobe.h"
 #include "eval/evalcache.h"
 #include "eval/scoring.h"
@@ -52,25 +50,6 @@ const SearchCase kSearches[] = {
     {"KQK", "K7/1Q6/8/8/5k2/8/8/8 w - -", 20},
     {"KRKP", "8/8/8/8/3k4/8/2p5/4K2R w - -", 16},
 };
-
-std::vector<Board> samplePositions() {
-  std::mt19937 random(2024);
-  std::vector<Board> positions;
-  Board board;
-  while (int(positions.size()) < kPositions) {
-    const PieceType type = PieceType(1 + random() % 5);
-    const ColorType strong = random() % 2 ? White : Black;
-    const Square a = random() % 64, x = random() % 64, b = random() % 64;
-    if (a == x || x == b || a == b) continue;
-    tbtest::setPosition(board,
-                        {{MakePiece(King, strong), a},
-                         {MakePiece(type, strong), x},
-                         {MakePiece(King, OppositeColor(strong)), b}},
-                        random() % 2 ? White : Black);
-    if (tbtest::solvedValue(board) != 32767) positions.push_back(board);
-  }
-  return positions;
-}
 
 // Compressed copies ("NAME.nbw.emd", "NAME.nbb.emd") of the three-men table
 // files of one directory in another; false on failure.
@@ -152,8 +131,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tovrel-tbbench [ROUNDS]  (ROUNDS >= 1)\n");
     return 2;
   }
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   Scoring::init();
   if (!initBitbase())
     std::fprintf(stderr, "warning: no king and pawn bitbases next to the program\n");
@@ -163,7 +141,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the tables into %s\n", dir.path().c_str());
     return 1;
   }
-  const std::vector<Board> positions = samplePositions();
+  const std::vector<Board> positions = tbtest::randomPositions(kPositions, 2024);
 
   options.search.ncpus = 1;
   SearchController controller(options.search);

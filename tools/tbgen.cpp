@@ -10,8 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbdescriptor.h"
 #include "tests/support/tbsolver.h"
 #include "tests/support/tbsolver4.h"
@@ -49,8 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tovrel-tbgen DIRECTORY [4]\n");
     return 2;
   }
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   if (!write(tbtest::threeMenTables(), argv[1])) return 1;
   describe(tbtest::threeMenTables());
   if (fourMen) {

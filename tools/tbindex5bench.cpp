@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
 #include "board/board.h"
+#include "board/tables.h"
 #include "platform/clock.h"
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tblocate.h"
@@ -106,8 +105,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tovrel-tbindex5bench [ROUNDS]  (ROUNDS >= 1)\n");
     return 2;
   }
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   tb::VInitEnumerations();
   for (const char* name : kTables) {
     for (int side = 0; side < 2; ++side) measure(tableNumber(name), side, rounds);

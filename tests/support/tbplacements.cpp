@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "board/bearing.h"
 #include "board/bitmap.h"
+#include "board/tables.h"
 #include "tablebases/tbcounttree.h"
 #include "tablebases/tbdescriptor.h"
+#include "tablebases/tbenum.h"
 #include "tablebases/tblocate.h"
 #include "tests/support/tbsolver.h"
 
@@ -17,8 +19,7 @@ namespace {
 
 const tb::TbCountTree& treeOfEveryTable() {
   static const tb::TbCountTree* tree = [] {
-    Bitmap::init();
-    Bearing::init();
+    init_board_tables();
     tb::VInitEnumerations();
     auto* t = new tb::TbCountTree;
     t->build();
@@ -126,6 +127,14 @@ bool randomPosition(int table, int side, bool enPassant, std::mt19937_64& rng, B
     if (tb::inTablebaseDomain(board)) return true;
   }
   return false;
+}
+
+int transformedSquare(int square, int g) {
+  int file = tb::tbFile(square), rank = tb::tbRank(square);
+  if (g & 1) file = 7 - file;
+  if (g & 2) rank = 7 - rank;
+  if (g & 4) std::swap(file, rank);
+  return 8 * rank + file;
 }
 
 Board transformed(const Board& board, int g) {

@@ -32,6 +32,10 @@ bool randomPosition(int table, int side, bool enPassant, std::mt19937_64& rng, B
 // ranks (a symmetry of pawnless positions only).
 Board transformed(const Board& board, int g);
 
+// The square (0 a1 .. 63 h8) under a symmetry g of the board alone: bit 0
+// mirrors the files, bit 1 the ranks, bit 2 exchanges files and ranks.
+int transformedSquare(int square, int g);
+
 // Whether both kings stand on one long diagonal.
 bool kingsOnALongDiagonal(const Board& board);
 

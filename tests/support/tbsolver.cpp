@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 #include "tablebases/tbdescriptor.h"
 #include "tablebases/tbenum.h"
@@ -297,6 +298,25 @@ int solvedValue(const Board& board) {
     if (t.table == at.table) return valueOfByte(t.entries[at.side][at.index]);
   }
   return kIllegal;
+}
+
+std::vector<Board> randomPositions(int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<Board> positions;
+  Board board;
+  while (int(positions.size()) < count) {
+    const PieceType type = PieceType(1 + random() % 5);
+    const ColorType strong = random() % 2 ? White : Black;
+    const Square a = random() % 64, x = random() % 64, b = random() % 64;
+    if (a == x || x == b || a == b) continue;
+    setPosition(board,
+                {{MakePiece(King, strong), a},
+                 {MakePiece(type, strong), x},
+                 {MakePiece(King, OppositeColor(strong)), b}},
+                random() % 2 ? White : Black);
+    if (solvedValue(board) != kIllegal) positions.push_back(board);
+  }
+  return positions;
 }
 
 int inconsistentPositions() {

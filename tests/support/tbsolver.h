@@ -79,6 +79,10 @@ int valueOfByte(int8_t b);
 // Black), or 32767 when it is not one of theirs.
 int solvedValue(const Board& board);
 
+// count positions of the tables, drawn at random from the seed: a king and
+// one other man against a bare king, either side holding the man or to move.
+std::vector<Board> randomPositions(int count, unsigned seed);
+
 // Positions whose stored value disagrees with the best of its moves' values,
 // over every legal placement of every table (0 for correct tables).
 int inconsistentPositions();

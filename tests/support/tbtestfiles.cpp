@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "board/bearing.h"
-#include "board/bitmap.h"
+#include "board/tables.h"
 #include "tests/support/tbsolver.h"
 
 namespace tbtest {
@@ -35,8 +34,7 @@ bool writeSparse(const std::string& path, uint64_t size,
 }
 
 bool writeThreeMenTables(const std::string& directory) {
-  Bitmap::init();
-  Bearing::init();
+  init_board_tables();
   std::string error;
   return writeTables(threeMenTables(), directory, error);
 }
