@@ -28,7 +28,7 @@ Hash_Entry entryFor(uint64_t key, int depth, int age, int value = 0, Move best =
 
 // Runs in a child process: with the address space capped at 1 GB a table of
 // INT_MAX entries (32 GB) cannot be had.
-[[noreturn]] void allocateBeyondTheAddressSpace() {
+[[noreturn, maybe_unused]] void allocateBeyondTheAddressSpace() {
   freeHash();
   const rlim_t cap = rlim_t(1) << 30;
   const rlimit limit{cap, cap};
