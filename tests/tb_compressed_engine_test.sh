@@ -45,14 +45,7 @@ cases=(
   "8/8/8/3k4/8/8/2N5/4K3 b - -|score =  +0.00 (from tablebases)"
   "k7/8/8/8/8/8/P7/K7 w - -|score =  +0.00 (from tablebases)"
 )
-for entry in "${cases[@]}"; do
-  IFS='|' read -r fen line <<<"$entry"
-  echo "$fen" >"$WORK/pos.fen"
-  run_script "new
-eval $WORK/pos.fen
-quit"
-  expect_line "$line"
-done
+expect_evals "${cases[@]}"
 
 # A changed byte of the code lengths fails the header check at the delayed
 # start.

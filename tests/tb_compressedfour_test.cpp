@@ -29,17 +29,6 @@ constexpr int kTables[] = {kKpkp, kKrkp, kKqkr};
 constexpr int kCacheKb = 8192;
 constexpr int kOneEntryKb = 9;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out.flush());
-}
-
 std::vector<TbEntry> entriesOf(int table) {
   std::vector<TbEntry> entries;
   for (int side = 0; side < 2; ++side) {
@@ -72,7 +61,9 @@ class TbCompressedFourMenTest : public ::testing::Test {
         options.code = file % 2 ? tbtest::TbCodeForm::Flat10 : tbtest::TbCodeForm::Frequencies;
         const std::string packed = tbCompressedNames(
             tb::tbExtentPath(packed_.path(), table, side, 0), false, table)[file % 4];
-        ASSERT_TRUE(writeBytes(packed, tbtest::encodeTbFile(readBytes(from), options))) << packed;
+        ASSERT_TRUE(tbtest::writeFileBytes(
+            packed, tbtest::encodeTbFile(tbtest::readFileBytes(from), options)))
+            << packed;
       }
     }
   }

@@ -43,17 +43,6 @@ constexpr int kKrnknn = 151;  // a table of 16-bit entries
 constexpr int kCacheKb = 1024;
 constexpr int kOneEntryKb = 9;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out.flush());
-}
-
 std::string plainPath(const std::string& dir, int table, int side) {
   return tb::tbExtentPath(dir, table, side, 0);
 }
@@ -126,13 +115,14 @@ class TbCompressedTablesTest : public ::testing::Test {
     int file = 0;
     for (int table = 1; table <= kThreeMenTables; ++table) {
       for (int side = 0; side < 2; ++side, ++file) {
-        const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), table, side));
+        const std::vector<uint8_t> bytes =
+            tbtest::readFileBytes(plainPath(plain_->path(), table, side));
         ASSERT_FALSE(bytes.empty());
         TbEncodeOptions options;
         options.code = file % 3 == 1 ? TbCodeForm::Flat10 : TbCodeForm::Frequencies;
         options.everySymbol = file % 3 == 2;  // long codes past the direct table
         const std::string path = namedPath(packed_->path(), table, side, 1 + file % 4);
-        ASSERT_TRUE(writeBytes(path, tbtest::encodeTbFile(bytes, options))) << path;
+        ASSERT_TRUE(tbtest::writeFileBytes(path, tbtest::encodeTbFile(bytes, options))) << path;
       }
     }
     ASSERT_EQ(initTB(plain_->path().c_str(), kCacheKb), 3);
@@ -227,11 +217,12 @@ TEST_F(TbCompressedTablesTest, AStartWithoutCompressedFilesMakesNoDecoders) {
 
 // KQK with the side to move holding the queen under one name form alone.
 TEST_F(TbCompressedTablesTest, EachNameFormRegistersItsFile) {
-  const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), kKqk, 0));
+  const std::vector<uint8_t> bytes = tbtest::readFileBytes(plainPath(plain_->path(), kKqk, 0));
   for (int form = 0; form <= 4; ++form) {
     TempDir dir;
     const std::string path = namedPath(dir.path(), kKqk, 0, form);
-    ASSERT_TRUE(writeBytes(path, form == 0 ? bytes : tbtest::encodeTbFile(bytes))) << path;
+    ASSERT_TRUE(tbtest::writeFileBytes(path, form == 0 ? bytes : tbtest::encodeTbFile(bytes)))
+        << path;
     ASSERT_EQ(initTB(dir.path().c_str(), kCacheKb), 3) << path;
     EXPECT_TRUE(tb::FRegisteredFun(kKqk, 0)) << path;
     EXPECT_FALSE(tb::FRegisteredFun(kKqk, 1)) << path;
@@ -249,11 +240,12 @@ TEST_F(TbCompressedTablesTest, EachNameFormRegistersItsFile) {
 // is read.
 TEST_F(TbCompressedTablesTest, ThePlainNameIsTriedFirst) {
   TempDir dir;
-  const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), kKqk, 0));
-  ASSERT_TRUE(writeBytes(namedPath(dir.path(), kKqk, 0, 0), bytes));
+  const std::vector<uint8_t> bytes = tbtest::readFileBytes(plainPath(plain_->path(), kKqk, 0));
+  ASSERT_TRUE(tbtest::writeFileBytes(namedPath(dir.path(), kKqk, 0, 0), bytes));
   const std::vector<uint8_t> draws(bytes.size(), 0);
   for (int form = 1; form <= 4; ++form)
-    ASSERT_TRUE(writeBytes(namedPath(dir.path(), kKqk, 0, form), tbtest::encodeTbFile(draws)));
+    ASSERT_TRUE(
+        tbtest::writeFileBytes(namedPath(dir.path(), kKqk, 0, form), tbtest::encodeTbFile(draws)));
   ASSERT_EQ(initTB(dir.path().c_str(), kCacheKb), 3);
   int wrong = 0;
   for (uint64_t i = 0; i < tb::tbDescriptors[kKqk].sizes[0]; ++i) {
@@ -279,7 +271,7 @@ std::string withPath(std::string line, const std::string& path) {
 }
 
 TEST_F(TbCompressedTablesTest, DamagedFilesStopTheStart) {
-  const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), kKqk, 0));
+  const std::vector<uint8_t> bytes = tbtest::readFileBytes(plainPath(plain_->path(), kKqk, 0));
   const auto none = [](TbImage&) {};
   const StartDamage cases[] = {
       {"header checksum", [](TbImage& i) { i.sealHeader = false; },
@@ -312,7 +304,7 @@ TEST_F(TbCompressedTablesTest, DamagedFilesStopTheStart) {
     c.change(image);
     std::vector<uint8_t> file = tbtest::serializeTbImage(image);
     if (c.cut) c.cut(file);
-    ASSERT_TRUE(writeBytes(path, file));
+    ASSERT_TRUE(tbtest::writeFileBytes(path, file));
     const std::string out = dir.file("out.txt");
     EXPECT_EXIT(
         {
@@ -333,7 +325,7 @@ struct ProbeDamage {
 };
 
 TEST_F(TbCompressedTablesTest, DamagedBlocksAreUnreadable) {
-  const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), kKpk, 0));
+  const std::vector<uint8_t> bytes = tbtest::readFileBytes(plainPath(plain_->path(), kKpk, 0));
   const ProbeDamage cases[] = {
       {"bit stream past its block",
        [](TbImage& i) {
@@ -350,7 +342,8 @@ TEST_F(TbCompressedTablesTest, DamagedBlocksAreUnreadable) {
     TbImage image = tbtest::encodeTbImage(bytes);
     ASSERT_EQ(image.storedBlocks, 0);
     c.change(image);
-    ASSERT_TRUE(writeBytes(namedPath(dir.path(), kKpk, 0, 1), tbtest::serializeTbImage(image)));
+    ASSERT_TRUE(
+        tbtest::writeFileBytes(namedPath(dir.path(), kKpk, 0, 1), tbtest::serializeTbImage(image)));
     ASSERT_EQ(initTB(dir.path().c_str(), kCacheKb), 3);
     for (int block = 0; block < c.block; ++block) {
       const uint64_t i = uint64_t(block) * tb::kTbBlockBytes + 77;
@@ -367,7 +360,7 @@ TEST_F(TbCompressedTablesTest, DamagedBlocksAreUnreadable) {
 // entry of the block reads as some value or as unreadable, never out of
 // bounds.
 TEST_F(TbCompressedTablesTest, ChangedPackedBytesNeverLeaveTheSlot) {
-  const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), kKpk, 0));
+  const std::vector<uint8_t> bytes = tbtest::readFileBytes(plainPath(plain_->path(), kKpk, 0));
   const TbImage image = tbtest::encodeTbImage(bytes);
   const std::vector<uint8_t> good = tbtest::serializeTbImage(image);
   size_t start = good.size();
@@ -378,7 +371,7 @@ TEST_F(TbCompressedTablesTest, ChangedPackedBytesNeverLeaveTheSlot) {
   for (size_t at = start; at < good.size(); at += 11 * 97) {
     std::vector<uint8_t> file(good);
     file[at] ^= 0x5A;
-    ASSERT_TRUE(writeBytes(path, file));
+    ASSERT_TRUE(tbtest::writeFileBytes(path, file));
     ASSERT_EQ(initTB(dir.path().c_str(), kOneEntryKb), 3);
     for (uint64_t i = 0; i < tb::tbDescriptors[kKpk].sizes[0]; i += 61)
       unreadable += tb::L_TbtProbeTable(kKpk, 0, i).status == TbEntryStatus::Unreadable;
@@ -388,17 +381,18 @@ TEST_F(TbCompressedTablesTest, ChangedPackedBytesNeverLeaveTheSlot) {
 
 // A file that vanishes or shrinks after the start reads as unreadable.
 TEST_F(TbCompressedTablesTest, FilesChangedAfterTheStartAreUnreadable) {
-  const std::vector<uint8_t> bytes = readBytes(plainPath(plain_->path(), kKpk, 0));
+  const std::vector<uint8_t> bytes = tbtest::readFileBytes(plainPath(plain_->path(), kKpk, 0));
   const std::vector<uint8_t> file = tbtest::encodeTbFile(bytes);
   for (bool removed : {true, false}) {
     TempDir dir;
     const std::string path = namedPath(dir.path(), kKpk, 0, 2);
-    ASSERT_TRUE(writeBytes(path, file));
+    ASSERT_TRUE(tbtest::writeFileBytes(path, file));
     ASSERT_EQ(initTB(dir.path().c_str(), kCacheKb), 3);
     if (removed)
       ASSERT_EQ(::unlink(path.c_str()), 0);
     else
-      ASSERT_TRUE(writeBytes(path, std::vector<uint8_t>(file.begin(), file.begin() + 200)));
+      ASSERT_TRUE(
+          tbtest::writeFileBytes(path, std::vector<uint8_t>(file.begin(), file.begin() + 200)));
     EXPECT_EQ(tb::L_TbtProbeTable(kKpk, 0, 9 * 8192 + 3).status, TbEntryStatus::Unreadable);
     EXPECT_FALSE(tb::FRegisteredFun(kKpk, 0));
   }
@@ -410,7 +404,7 @@ TEST(TbCompressedSourceTest, BlocksPastTheLastReadNothing) {
   TempDir dir;
   const std::vector<uint8_t> plain(3000, 7);
   const std::string path = dir.file("t.emd");
-  ASSERT_TRUE(writeBytes(path, tbtest::encodeTbFile(plain)));
+  ASSERT_TRUE(tbtest::writeFileBytes(path, tbtest::encodeTbFile(plain)));
   const int fd = ::open(path.c_str(), O_RDONLY);
   std::unique_ptr<comp_file> file;
   ASSERT_EQ(comp_open_file(&file, fd, 0), 0);
@@ -451,7 +445,7 @@ TEST(TbCompressedCountTest, SixteenBitFilesCountHalfTheirBytes) {
     image.lengthSection = {0x80};  // all code lengths 0
     TempDir dir;
     const std::string path = namedPath(dir.path(), kKrnknn, 0, 1);
-    ASSERT_TRUE(writeBytes(path, tbtest::serializeTbImage(image)));
+    ASSERT_TRUE(tbtest::writeFileBytes(path, tbtest::serializeTbImage(image)));
     if (last == 2028) {
       EXPECT_EQ(initTB(dir.path().c_str(), kCacheKb), 6);
       EXPECT_TRUE(tb::FRegisteredFun(kKrnknn, 0));

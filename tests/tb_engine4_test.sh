@@ -29,12 +29,5 @@ cases=(
   "8/8/7k/8/3pP3/8/8/K7 b - e3|score = +Mate11 (from tablebases)"
   "8/8/7k/8/3pP3/8/8/K7 b - -|score =  +0.00 (from tablebases)"
 )
-for entry in "${cases[@]}"; do
-  IFS='|' read -r fen line <<<"$entry"
-  echo "$fen" >"$WORK/pos.fen"
-  run_script "new
-eval $WORK/pos.fen
-quit"
-  expect_line "$line"
-done
+expect_evals "${cases[@]}"
 echo "PASS"

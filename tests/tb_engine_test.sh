@@ -37,14 +37,7 @@ cases=(
   "8/8/8/3k4/8/8/2B5/4K3 w - -|score =  +0.00 (from tablebases)"
   "8/8/8/3k4/8/8/2N5/4K3 b - -|score =  +0.00 (from tablebases)"
 )
-for entry in "${cases[@]}"; do
-  IFS='|' read -r fen line <<<"$entry"
-  echo "$fen" >"$WORK/pos.fen"
-  run_script "new
-eval $WORK/pos.fen
-quit"
-  expect_line "$line"
-done
+expect_evals "${cases[@]}"
 
 # The engine plays both sides; the mate comes after exactly 2n - 1 moves.
 play_out() {

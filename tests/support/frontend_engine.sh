@@ -45,6 +45,20 @@ run_until() {
   wait_engine
 }
 
+# Each case is "FEN|LINE": "eval" of the position prints the line.
+#   expect_evals CASE...
+expect_evals() {
+  local entry fen line
+  for entry in "$@"; do
+    IFS='|' read -r fen line <<<"$entry"
+    echo "$fen" >"$WORK/pos.fen"
+    run_script "new
+eval $WORK/pos.fen
+quit"
+    expect_line "$line"
+  done
+}
+
 expect_line() { grep -qxF -- "$1" "$OUT" || fail "missing line: $1"; }
 expect_no_line() { ! grep -qxF -- "$1" "$OUT" || fail "unexpected line: $1"; }
 expect_match() { grep -qE -- "$1" "$OUT" || fail "no line matches: $1"; }

@@ -29,6 +29,11 @@ class TempDir {
 bool writeSparse(const std::string& path, uint64_t size,
                  const std::vector<std::pair<uint64_t, uint8_t>>& bytes = {});
 
+// The bytes of a whole file (none when it cannot be read), and a file
+// written anew with the bytes; false on failure.
+std::vector<uint8_t> readFileBytes(const std::string& path);
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // Writes the generated three-men tables into the directory (solving them once
 // per process); false on failure.
 bool writeThreeMenTables(const std::string& directory);
