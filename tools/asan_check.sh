@@ -26,5 +26,8 @@ fi
 if [ -x build/tovrel-cmdfuzz ]; then
   export TOVREL_FUZZ_DRIVER="${TOVREL_FUZZ_DRIVER:-$PWD/build/tovrel-cmdfuzz}"
 fi
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The matches run on their own afterwards, so that the other tests' load
+# does not cost their engines time on the clock.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^match_'
+ctest --test-dir "$build" --output-on-failure -j3 -R '^match_'
 echo "asan_check: no memory error or undefined behaviour reported"
