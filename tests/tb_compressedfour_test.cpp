@@ -29,23 +29,6 @@ constexpr int kTables[] = {kKpkp, kKrkp, kKqkr};
 constexpr int kCacheKb = 8192;
 constexpr int kOneEntryKb = 9;
 
-std::vector<TbEntry> entriesOf(int table) {
-  std::vector<TbEntry> entries;
-  for (int side = 0; side < 2; ++side) {
-    for (uint64_t i = 0; i < tb::tbDescriptors[table].sizes[side]; ++i)
-      entries.push_back(tb::L_TbtProbeTable(table, side, i));
-  }
-  return entries;
-}
-
-int differences(const std::vector<TbEntry>& a, const std::vector<TbEntry>& b) {
-  if (a.size() != b.size()) return -1;
-  int different = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    different += a[i].status != b[i].status || a[i].value != b[i].value;
-  return different;
-}
-
 class TbCompressedFourMenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,11 +58,11 @@ class TbCompressedFourMenTest : public ::testing::Test {
 TEST_F(TbCompressedFourMenTest, EveryEntryReadsAsInThePlainFiles) {
   ASSERT_EQ(initTB(plain_.path().c_str(), kCacheKb), 4);
   std::vector<std::vector<TbEntry>> plain;
-  for (int table : kTables) plain.push_back(entriesOf(table));
+  for (int table : kTables) plain.push_back(tbtest::tableEntries(table));
   for (int kb : {kCacheKb, kOneEntryKb}) {
     ASSERT_EQ(initTB(packed_.path().c_str(), kb), 4) << kb;
     for (size_t t = 0; t < std::size(kTables); ++t)
-      EXPECT_EQ(differences(entriesOf(kTables[t]), plain[t]), 0)
+      EXPECT_EQ(tbtest::entryDifferences(tbtest::tableEntries(kTables[t]), plain[t]), 0)
           << tb::tbDescriptors[kTables[t]].name;
   }
 }

@@ -58,20 +58,10 @@ std::string namedPath(const std::string& dir, int table, int side, int form) {
 std::vector<TbEntry> allEntries() {
   std::vector<TbEntry> entries;
   for (int table = 1; table <= kThreeMenTables; ++table) {
-    for (int side = 0; side < 2; ++side) {
-      for (uint64_t i = 0; i < tb::tbDescriptors[table].sizes[side]; ++i)
-        entries.push_back(tb::L_TbtProbeTable(table, side, i));
-    }
+    const std::vector<TbEntry> ofTable = tbtest::tableEntries(table);
+    entries.insert(entries.end(), ofTable.begin(), ofTable.end());
   }
   return entries;
-}
-
-int differences(const std::vector<TbEntry>& a, const std::vector<TbEntry>& b) {
-  if (a.size() != b.size()) return -1;
-  int different = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    different += a[i].status != b[i].status || a[i].value != b[i].value;
-  return different;
 }
 
 // The score probe_tb gives at the root for a table value.
@@ -146,7 +136,7 @@ std::vector<TbEntry>* TbCompressedTablesTest::plainEntries_ = nullptr;
 TEST_F(TbCompressedTablesTest, EveryEntryReadsAsInThePlainFiles) {
   for (int kb : {kCacheKb, kOneEntryKb}) {
     ASSERT_EQ(initTB(packed_->path().c_str(), kb), 3);
-    EXPECT_EQ(differences(allEntries(), *plainEntries_), 0) << kb;
+    EXPECT_EQ(tbtest::entryDifferences(allEntries(), *plainEntries_), 0) << kb;
     for (int table = 1; table <= kThreeMenTables; ++table) {
       EXPECT_TRUE(tb::FRegisteredFun(table, 0) && tb::FRegisteredFun(table, 1)) << table;
     }

@@ -52,4 +52,21 @@ bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
   return bool(out.flush());
 }
 
+std::vector<tb::TbEntry> tableEntries(int table) {
+  std::vector<tb::TbEntry> entries;
+  for (int side = 0; side < 2; ++side) {
+    for (uint64_t i = 0; i < tb::tbDescriptors[table].sizes[side]; ++i)
+      entries.push_back(tb::L_TbtProbeTable(table, side, i));
+  }
+  return entries;
+}
+
+int entryDifferences(const std::vector<tb::TbEntry>& a, const std::vector<tb::TbEntry>& b) {
+  if (a.size() != b.size()) return -1;
+  int different = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    different += a[i].status != b[i].status || a[i].value != b[i].value;
+  return different;
+}
+
 }  // namespace tbtest

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tablebases/tbcache.h"
+
 namespace tbtest {
 
 // A fresh directory, removed with everything in it when the object goes.
@@ -33,6 +35,11 @@ bool writeSparse(const std::string& path, uint64_t size,
 // written anew with the bytes; false on failure.
 std::vector<uint8_t> readFileBytes(const std::string& path);
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Every entry of both sides of a table, as the cache reads them; and how many
+// entries of two such lists differ (-1 when their lengths differ).
+std::vector<tb::TbEntry> tableEntries(int table);
+int entryDifferences(const std::vector<tb::TbEntry>& a, const std::vector<tb::TbEntry>& b);
 
 // Writes the generated three-men tables into the directory (solving them once
 // per process); false on failure.
