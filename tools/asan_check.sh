@@ -26,8 +26,8 @@ fi
 if [ -x build/tovrel-cmdfuzz ]; then
   export TOVREL_FUZZ_DRIVER="${TOVREL_FUZZ_DRIVER:-$PWD/build/tovrel-cmdfuzz}"
 fi
-# The matches run on their own afterwards, so that the other tests' load
-# does not cost their engines time on the clock.
+# The matches run on their own afterwards, one xboard match per test, so
+# that the machine's load does not cost the engines time on the clock.
 ctest --test-dir "$build" --output-on-failure -j"$jobs" -E '^match_'
-ctest --test-dir "$build" --output-on-failure -j3 -R '^match_'
+MATCH_JOBS=1 ctest --test-dir "$build" --output-on-failure -j3 -R '^match_'
 echo "asan_check: no memory error or undefined behaviour reported"

@@ -190,7 +190,8 @@ match_fail() {
 }
 
 # Prints one line per game of a PGN file: index, result tag, the last comment
-# before the result (the reason the game ended) and the number of moves.
+# before the result (the reason the game ended), the number of moves and the
+# colour the engine (the player named Tovrel) played, or "none".
 match_games() {
   awk '
     function flush() {
@@ -208,10 +209,13 @@ match_games() {
       moves = 0
       n = split(plain, word, /[[:space:]]+/)
       for (i = 1; i <= n; i++) if (word[i] ~ /^[0-9]+\.$/ || word[i] ~ /^[0-9]+\.[^.]/) moves++
-      printf "%d\t%s\t%s\t%d\n", ++games, result, reason, moves
-      started = 0; body = ""; result = ""
+      printf "%d\t%s\t%s\t%d\t%s\n", ++games, result, reason, moves, ours
+      started = 0; body = ""; result = ""; ours = "none"
     }
+    BEGIN { ours = "none" }
     /^\[Event / { flush(); started = 1 }
+    /^\[White .*Tovrel/ { ours = "White" }
+    /^\[Black .*Tovrel/ { ours = "Black" }
     /^\[Result / { result = $2; gsub(/[]"]/, "", result) }
     !/^\[/ { body = body " " $0 }
     END { flush() }' "$1"
@@ -228,8 +232,15 @@ match_debug_logs() {
   find "$dir" -maxdepth 1 -name 'game[0-9]*.debug' | sort -V
 }
 
-# Texts of the debug log that tell of a fault of an engine.
-MATCH_FAULT_TEXT='Illegal move|exited unexpectedly|Forfeit|wins on time|False (win|draw|illegal)|tellusererror'
+# Texts of the debug log that tell of a fault of an engine. A loss on time
+# shows as the reason of the game, where its side is known.
+MATCH_FAULT_TEXT='Illegal move|exited unexpectedly|Forfeit|False (win|draw|illegal)|tellusererror'
+
+# match_opponent_flagged REASON OURS: the game ended because the opponent of
+# the engine (which played colour OURS) ran out of time.
+match_opponent_flagged() {
+  [ "$1" = "$2 wins on time" ]
+}
 
 # Prints the debug log of game $2 of match $1 up to the moment its end was
 # decided, so the last exchange with the engines shows.
@@ -274,13 +285,15 @@ match_check() {
     match_show_debug "$name" 1
     return
   fi
-  while IFS=$'\t' read -r index result reason moves; do
+  while IFS=$'\t' read -r index result reason moves ours; do
     printf '  %s game %d: %-7s %3d moves  {%s}\n' "$name" "$index" "$result" "$moves" "$reason"
     case $result in
       1-0 | 0-1 | 1/2-1/2) ;;
       *) match_fail "$name game $index: no result ($result)"; match_show_debug "$name" "$index"; bad=1; continue ;;
     esac
-    if [ -z "$reason" ] || grep -q -i -E "$MATCH_BAD_REASON" <<<"$reason"; then
+    if match_opponent_flagged "$reason" "$ours"; then
+      echo "  $name game $index: warning: the opponent lost on time, not the engine"
+    elif [ -z "$reason" ] || grep -q -i -E "$MATCH_BAD_REASON" <<<"$reason"; then
       match_fail "$name game $index: ended by \"$reason\""
       match_show_debug "$name" "$index"
       bad=1
