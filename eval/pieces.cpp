@@ -1,6 +1,7 @@
 #include "eval/pieces.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "eval/evalboard.h"
 
@@ -37,6 +38,42 @@ void walkRay(const int* ray, Visit visit) {
   for (; *ray != kRayEnd; ++ray) {
     if (!visit(*ray)) return;
   }
+}
+
+// kingSafetyBonus, inlined into the piece terms that run on every full
+// evaluation.
+[[gnu::always_inline]] inline int safetyBonus(int storm, int attackers, int weight, int ks,
+                                              int ownLevel) {
+  if (storm >= kStormForExtraWeight && attackers > 0) ++weight;
+  int a = storm + kAttackUnit * std::min(std::max(attackers - 1, 0) + weight, kWeightCap);
+  int x = std::min(64, (-std::min(ks + 20, 0) * a) / 64);
+  return std::min(kKingSafetyCap, kingSafetyScale[ownLevel] * (a - ks + x) / 32);
+}
+
+// The squares a bishop on a square reaches along its four diagonals, each
+// up to and including the first square of stops.
+uint64_t diagonalReach(int square, uint64_t stops) {
+  uint64_t reach = 0;
+  for (int dir = 0; dir < 4; ++dir) {
+    uint64_t ray = diagonalRays[square][dir];
+    uint64_t hits = ray & stops;
+    bool towardRank8 = dir == Bearing::TowardH8 || dir == Bearing::TowardA8;
+    if (hits != 0) ray &= ~diagonalRays[nearestSquare(hits, towardRank8)][dir].value();
+    reach |= ray;
+  }
+  return reach;
+}
+
+// The same along the four lines of a rook.
+uint64_t lineReach(int square, uint64_t stops) {
+  uint64_t reach = 0;
+  for (int dir = 0; dir < 4; ++dir) {
+    uint64_t ray = Bearing::rays[dir][square];
+    uint64_t hits = ray & stops;
+    if (hits != 0) ray &= ~Bearing::rays[dir][nearestSquare(hits, fallingLine(dir))].value();
+    reach |= ray;
+  }
+  return reach;
 }
 
 // The piece terms of one side against the other side's king.
@@ -90,12 +127,7 @@ class PieceTerms {
   bool isOwnRookOrQueen(int square) const {
     return isOwnType(square, Rook) || isOwnType(square, Queen);
   }
-  bool isEnemyPiece(int square) const {
-    int p = piece(square);
-    return isSide(p, Enemy) && typeOf(p) != Pawn;
-  }
   bool nearKing(int square) const { return distance1(square, ek_) <= kAttackReach; }
-  bool isSafe(int square) const { return (safe_ & Bitmap::square(square)) != 0; }
 
   void setUpKingZone(const KingCoverHashEntry& cover) {
     int file = file0(ek_);
@@ -135,22 +167,22 @@ class PieceTerms {
     }
   }
 
+  // Bishop mobility counts the safe squares reached that are empty, hold an
+  // own queen or an enemy piece other than a pawn.
+  int bishopMobilityOf(uint64_t reach, uint64_t passable) const {
+    uint64_t counted = ~occupiedBy(board_, Side) | passable;
+    return count(reach & counted & ~pawns(board_, Enemy) & safe_);
+  }
+
+  // The walk looks through own queens.
   void bishop(int s) {
     int table = bishopSquare[rel(s)];
     score_ += phase_ == 0 ? table : table / 2;
     countBishop(s);
-    bool kingHit = (kingArea[ek_] & Bitmap::square(s)) != 0;
-    int mobility = 0;
-    for (int dir = 0; dir < 4; ++dir) {
-      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        if (kingArea[ek_] & Bitmap::square(t)) kingHit = true;
-        bool passes = empty(t) || isOwnType(t, Queen);
-        if (passes || isEnemyPiece(t)) mobility += isSafe(t);
-        return passes;
-      });
-    }
-    score_ += bishopMobility[mobility];
-    if (kingHit) {
+    uint64_t ownQueens = queens(board_, Side);
+    uint64_t reach = diagonalReach(s, occupiedAll(board_) & ~ownQueens);
+    score_ += bishopMobility[bishopMobilityOf(reach, ownQueens)];
+    if (kingArea[ek_] & (reach | Bitmap::square(s))) {
       ++weight_;
       ++attackers_;
     }
@@ -158,15 +190,8 @@ class PieceTerms {
 
   void endgameBishop(int s) {
     countBishop(s);
-    int mobility = 0;
-    for (int dir = 0; dir < 4; ++dir) {
-      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        bool passes = empty(t);
-        if (passes || isEnemyPiece(t)) mobility += isSafe(t);
-        return passes;
-      });
-    }
-    score_ += bishopMobility[mobility];
+    uint64_t reach = diagonalReach(s, occupiedAll(board_));
+    score_ += bishopMobility[bishopMobilityOf(reach, 0)];
   }
 
   // Walk along the file toward the enemy king's rank; 1 on a hit.
@@ -201,16 +226,10 @@ class PieceTerms {
     return 1;
   }
 
+  // Safe empty squares the rook reaches, counted up to the cap.
   int rookMobilityCount(int s) const {
-    int n = 0;
-    for (int dir = 0; dir < 4 && n < kMobilityCap; ++dir) {
-      walkRay(Bearing::rook_rays[s][dir], [&](int t) {
-        if (!empty(t)) return false;
-        n += isSafe(t);
-        return n < kMobilityCap;
-      });
-    }
-    return n;
+    uint64_t occupied = occupiedAll(board_);
+    return std::min(kMobilityCap, count(lineReach(s, occupied) & ~occupied & safe_));
   }
 
   bool onOpenFile(int s) const {
@@ -306,15 +325,11 @@ class PieceTerms {
   }
 
   void kingAttack() {
-    Bitmap pawnsOnBoard = allPawns(board_);
-    Bitmap enemyRooks = rooks(board_, Enemy);
-    for (int f = 0; f < 8; ++f) {
-      if (((fileGroups[file0(ek_)] >> f) & 1) == 0) continue;
-      Bitmap file = fileSet(f);
-      if ((pawnsOnBoard & file) == 0 && (enemyRooks & file) != 0) ks_ += kDefendingRookOnOpenFile;
-    }
+    int defended =
+        fileGroups[file0(ek_)] & ~filesOf(allPawns(board_)) & filesOf(rooks(board_, Enemy));
+    ks_ += kDefendingRookOnOpenFile * std::popcount(static_cast<unsigned>(defended));
     if (phase_ == 1) ks_ -= ks_ / 4;
-    score_ += kingSafetyBonus(storm_, attackers_, weight_, ks_, ownLevel_);
+    score_ += safetyBonus(storm_, attackers_, weight_, ks_, ownLevel_);
   }
 
   const Board& board_;
@@ -338,10 +353,7 @@ class PieceTerms {
 }  // namespace
 
 int kingSafetyBonus(int storm, int attackers, int weight, int ks, int ownLevel) {
-  if (storm >= kStormForExtraWeight && attackers > 0) ++weight;
-  int a = storm + kAttackUnit * std::min(std::max(attackers - 1, 0) + weight, kWeightCap);
-  int x = std::min(64, (-std::min(ks + 20, 0) * a) / 64);
-  return std::min(kKingSafetyCap, kingSafetyScale[ownLevel] * (a - ks + x) / 32);
+  return safetyBonus(storm, attackers, weight, ks, ownLevel);
 }
 
 int pieceScoreW(const Board& board, const PawnHashEntry& pawns, const KingCoverHashEntry& cover,
