@@ -38,6 +38,18 @@ constexpr bool fallingLine(int dir) {
   return dir == Bearing::TowardRank8 || dir == Bearing::TowardAFile;
 }
 
+// Whether the square numbers fall along a direction of Bearing::BishopRay.
+constexpr bool fallingDiagonal(int dir) {
+  return dir == Bearing::TowardH8 || dir == Bearing::TowardA8;
+}
+
+// The nearest square of a set from a square along a direction of
+// Bearing::BishopRay, or -1.
+inline int nearestOnDiagonal(Bitmap set, int square, int dir) {
+  uint64_t hits = evaltables::diagonalRays[square][dir] & set;
+  return hits == 0 ? -1 : nearestSquare(hits, fallingDiagonal(dir));
+}
+
 // The nearest square of a set from a square along a direction of
 // Bearing::rays, or -1.
 inline int nearestOnLine(Bitmap set, int square, int dir) {

@@ -24,6 +24,7 @@ Bitmap rankNeighbours[64];
 Bitmap outsideSquarePawnToMove[64];
 Bitmap outsideSquareKingToMove[64];
 Bitmap kingArea[64];
+Bitmap kingReach[64];
 Bitmap knightZone[64];
 Bitmap stormZoneW[64];
 Bitmap stormZoneB[64];
@@ -226,6 +227,9 @@ void buildKingZones(int s) {
   int f = file0(s);
   int r = Rank(s, White);
   kingArea[s] = block(f - 1, f + 1, r - 1, r + 1, kNoFile);
+  constexpr int kAttackReach = 2;
+  kingReach[s] =
+      block(f - kAttackReach, f + kAttackReach, r - kAttackReach, r + kAttackReach, kNoFile);
   constexpr int jumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
   knightZone[s] = 0;

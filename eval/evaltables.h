@@ -29,6 +29,8 @@ extern Bitmap rankNeighbours[64];
 extern Bitmap outsideSquarePawnToMove[64];
 extern Bitmap outsideSquareKingToMove[64];
 extern Bitmap kingArea[64];
+// The squares within two king steps, where pieces count as reaching the king.
+extern Bitmap kingReach[64];
 extern Bitmap knightZone[64];
 extern Bitmap stormZoneW[64];
 extern Bitmap stormZoneB[64];

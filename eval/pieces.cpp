@@ -10,7 +10,6 @@ using namespace evaltables;
 
 namespace {
 
-constexpr int kAttackReach = 2;
 constexpr int kRookAttackWeight = 2;
 constexpr int kQueenAttackWeight = 3;
 constexpr int kOpenFileLevel = 4;
@@ -30,16 +29,6 @@ constexpr int kKingSafetyCap = 224;
 constexpr int kKnightHalvingLevel = 6;
 constexpr int kMobilityCap = 2;
 
-constexpr int kRayEnd = Bearing::RayEnd;
-
-// The squares along one direction from a square, nearest first.
-template <typename Visit>
-void walkRay(const int* ray, Visit visit) {
-  for (; *ray != kRayEnd; ++ray) {
-    if (!visit(*ray)) return;
-  }
-}
-
 // kingSafetyBonus, inlined into the piece terms that run on every full
 // evaluation.
 [[gnu::always_inline]] inline int safetyBonus(int storm, int attackers, int weight, int ks,
@@ -57,8 +46,7 @@ uint64_t diagonalReach(int square, uint64_t stops) {
   for (int dir = 0; dir < 4; ++dir) {
     uint64_t ray = diagonalRays[square][dir];
     uint64_t hits = ray & stops;
-    bool towardRank8 = dir == Bearing::TowardH8 || dir == Bearing::TowardA8;
-    if (hits != 0) ray &= ~diagonalRays[nearestSquare(hits, towardRank8)][dir].value();
+    if (hits != 0) ray &= ~diagonalRays[nearestSquare(hits, fallingDiagonal(dir))][dir].value();
     reach |= ray;
   }
   return reach;
@@ -81,9 +69,9 @@ template <int Side>
 class PieceTerms {
  public:
   static constexpr int Enemy = 1 - Side;
-  // Rook rays toward the side's promotion rank and back.
-  static constexpr int kUp = Side == White ? Bearing::RookUp : Bearing::RookDown;
-  static constexpr int kDown = Side == White ? Bearing::RookDown : Bearing::RookUp;
+  // Lines toward the side's promotion rank and back.
+  static constexpr int kUp = Side == White ? Bearing::TowardRank8 : Bearing::TowardRank1;
+  static constexpr int kDown = Side == White ? Bearing::TowardRank1 : Bearing::TowardRank8;
 
   PieceTerms(const Board& board, const PawnHashEntry& pawnEntry, int phase)
       : board_(board),
@@ -122,12 +110,11 @@ class PieceTerms {
 
   static int rel(int square) { return Side == White ? square : square ^ kMirror; }
   int piece(int square) const { return pieceAt(board_, square); }
-  bool empty(int square) const { return piece(square) == 0; }
   bool isOwnType(int square, int type) const { return piece(square) == pieceOf(type, Side); }
-  bool isOwnRookOrQueen(int square) const {
-    return isOwnType(square, Rook) || isOwnType(square, Queen);
-  }
-  bool nearKing(int square) const { return distance1(square, ek_) <= kAttackReach; }
+  bool nearKing(int square) const { return (kingReach[ek_] & Bitmap::square(square)) != 0; }
+  // Squares a walk toward the king stops on: any piece but an own rook or
+  // queen.
+  Bitmap walkStops() const { return occupiedAll(board_) & ~rooksQueens(board_, Side); }
 
   void setUpKingZone(const KingCoverHashEntry& cover) {
     int file = file0(ek_);
@@ -198,16 +185,12 @@ class PieceTerms {
   int fileAttack(int s) const {
     if ((zone_ & Bitmap::square(s)) == 0) return 0;
     bool upward = relativeRank<Side>(s) < relativeRank<Side>(ek_);
-    int hit = 0;
-    walkRay(Bearing::rook_rays[s][upward ? kUp : kDown], [&](int t) {
-      // Upward, a strong enemy pawn near the king stops the walk without a hit.
-      if (nearKing(t) && (!upward || (enemy_.strongPawns & Bitmap::square(t)) == 0)) {
-        hit = upward && isOwnType(t, Pawn) ? 0 : 1;
-        return false;
-      }
-      return isOwnRookOrQueen(t) || empty(t);
-    });
-    return hit;
+    // Upward, a strong enemy pawn near the king stops the walk without a hit.
+    Bitmap targets = kingReach[ek_];
+    if (upward) targets &= ~enemy_.strongPawns;
+    int t = nearestOnLine(targets | walkStops(), s, upward ? kUp : kDown);
+    if (t < 0 || (targets & Bitmap::square(t)) == 0) return 0;
+    return upward && isOwnType(t, Pawn) ? 0 : 1;
   }
 
   // A rook on the ranks around the enemy king that reaches the file in
@@ -219,11 +202,9 @@ class PieceTerms {
     int targetFile = kingFile > file0(s) ? std::max(kingFile - 1, 0) : std::min(kingFile + 1, 7);
     int target = targetFile + 8 * row0(s);
     if (target == s) return 0;
-    int step = target > s ? 1 : -1;
-    for (int t = s + step; t != target; t += step) {
-      if (!empty(t)) return 0;
-    }
-    return 1;
+    int dir = target > s ? Bearing::TowardHFile : Bearing::TowardAFile;
+    Bitmap between = Bearing::rays[dir][s] & ~Bearing::rays[dir][target] & ~Bitmap::square(target);
+    return (between & occupiedAll(board_)) == 0 ? 1 : 0;
   }
 
   // Safe empty squares the rook reaches, counted up to the cap.
@@ -253,12 +234,8 @@ class PieceTerms {
     if (onOpenFile(s)) {
       score_ += kOpenFileBonus;
       if (phase_ == 0) {
-        bool doubled = false;
-        walkRay(Bearing::rook_rays[s][kUp], [&](int t) {
-          doubled = isOwnType(t, Rook);
-          return empty(t);
-        });
-        if (doubled) score_ += kDoubledRookBonus;
+        int ahead = nearestOnLine(occupiedAll(board_), s, kUp);
+        if (ahead >= 0 && isOwnType(ahead, Rook)) score_ += kDoubledRookBonus;
       }
     }
     if (onSeventh(s)) score_ += kSeventhRankBonus;
@@ -274,32 +251,21 @@ class PieceTerms {
   int queenDiagonalHits(int s) const {
     bool downward = relativeRank<Side>(s) > relativeRank<Side>(ek_);
     bool towardRank8 = downward != (Side == White);
+    Bitmap stops = kingArea[ek_] | occupiedAll(board_);
     int hits = 0;
     for (int dir : {Bearing::TowardH8, Bearing::TowardA8}) {
       if (!towardRank8) dir = dir == Bearing::TowardH8 ? Bearing::TowardH1 : Bearing::TowardA1;
-      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        if (kingArea[ek_] & Bitmap::square(t)) {
-          ++hits;
-          return false;
-        }
-        return empty(t);
-      });
+      int t = nearestOnDiagonal(stops, s, dir);
+      if (t >= 0 && (kingArea[ek_] & Bitmap::square(t))) ++hits;
     }
     return hits;
   }
 
   int queenRankHit(int s) const {
     if ((threeRanks[row0(ek_)] & Bitmap::square(s)) == 0 || nearKing(s)) return 0;
-    int dir = file0(ek_) > file0(s) ? Bearing::RookRight : Bearing::RookLeft;
-    int hit = 0;
-    walkRay(Bearing::rook_rays[s][dir], [&](int t) {
-      if (nearKing(t)) {
-        hit = 1;
-        return false;
-      }
-      return isOwnRookOrQueen(t) || empty(t);
-    });
-    return hit;
+    int dir = file0(ek_) > file0(s) ? Bearing::TowardHFile : Bearing::TowardAFile;
+    int t = nearestOnLine(kingReach[ek_] | walkStops(), s, dir);
+    return t >= 0 && nearKing(t) ? 1 : 0;
   }
 
   void queen(int s) {
