@@ -3,6 +3,7 @@
 // side-relative geometry, so every term reads the position the same
 // way. Only the evaluation modules include this.
 
+#include <bit>
 #include <cstdint>
 
 #include "board/bearing.h"
@@ -17,6 +18,44 @@ inline int count(Bitmap set) { return set.bitCount(); }
 inline int lowest(Bitmap set) { return set.first_one(); }
 inline bool isLight(int square) { return (file0(square) + row0(square)) % 2 == 0; }
 inline Bitmap fileSet(int file) { return FileASquares << file; }
+// The files holding a square of the set, file a in bit 0.
+inline int filesOf(Bitmap set) {
+  uint64_t v = set;
+  v |= v >> 32;
+  v |= v >> 16;
+  v |= v >> 8;
+  return static_cast<int>(v & 0xff);
+}
+
+// The nearest square of a non-empty set along a ray: the highest where the
+// ray's square numbers fall (toward rank 8 or the a-file), else the lowest.
+inline int nearestSquare(uint64_t hits, bool falling) {
+  return falling ? 63 - std::countl_zero(hits) : std::countr_zero(hits);
+}
+
+// Whether the square numbers fall along a direction of Bearing::rays.
+constexpr bool fallingLine(int dir) {
+  return dir == Bearing::TowardRank8 || dir == Bearing::TowardAFile;
+}
+
+// Whether the square numbers fall along a direction of Bearing::BishopRay.
+constexpr bool fallingDiagonal(int dir) {
+  return dir == Bearing::TowardH8 || dir == Bearing::TowardA8;
+}
+
+// The nearest square of a set from a square along a direction of
+// Bearing::BishopRay, or -1.
+inline int nearestOnDiagonal(Bitmap set, int square, int dir) {
+  uint64_t hits = evaltables::diagonalRays[square][dir] & set;
+  return hits == 0 ? -1 : nearestSquare(hits, fallingDiagonal(dir));
+}
+
+// The nearest square of a set from a square along a direction of
+// Bearing::rays, or -1.
+inline int nearestOnLine(Bitmap set, int square, int dir) {
+  uint64_t hits = Bearing::rays[dir][square] & set;
+  return hits == 0 ? -1 : nearestSquare(hits, fallingLine(dir));
+}
 
 // Relative rank 1 to 8 counted from the side's own back rank.
 template <int Side>
@@ -50,6 +89,7 @@ inline Bitmap rooks(const Board& b, int side) { return b.rook_bits[side]; }
 inline Bitmap queens(const Board& b, int side) { return b.queen_bits[side]; }
 inline Bitmap rooksQueens(const Board& b, int side) { return b.rooksqueens[side]; }
 inline Bitmap occupiedBy(const Board& b, int side) { return b.occupied[side]; }
+inline Bitmap occupiedAll(const Board& b) { return b.allOccupied; }
 inline Bitmap allPawns(const Board& b) { return pawns(b, White) | pawns(b, Black); }
 inline int pieceAt(const Board& b, int square) { return b.contents[square]; }
 inline int kingSquare(const Board& b, int side) { return b.kingPos[side]; }
@@ -68,12 +108,6 @@ inline int stepFrom(int square, int df, int dr) {
   int r = Rank(square, White) + dr;
   if (f < 0 || f > 7 || r < 1 || r > 8) return -1;
   return f + 8 * (8 - r);
-}
-
-// One rank toward the side's promotion rank, in the dr of stepFrom.
-template <int Side>
-constexpr int up() {
-  return Side == White ? 1 : -1;
 }
 
 constexpr int kWhitePieceOffset = 8;

@@ -24,6 +24,7 @@ Bitmap rankNeighbours[64];
 Bitmap outsideSquarePawnToMove[64];
 Bitmap outsideSquareKingToMove[64];
 Bitmap kingArea[64];
+Bitmap kingReach[64];
 Bitmap knightZone[64];
 Bitmap stormZoneW[64];
 Bitmap stormZoneB[64];
@@ -31,6 +32,7 @@ Bitmap filesLeftOf[8];
 Bitmap filesRightOf[8];
 Bitmap threeFiles[8];
 Bitmap threeRanks[8];
+Bitmap diagonalRays[64][4];
 int lowBitOfByte[256];
 Bitmap rookFiles;
 Bitmap queenSideFiles;
@@ -225,6 +227,9 @@ void buildKingZones(int s) {
   int f = file0(s);
   int r = Rank(s, White);
   kingArea[s] = block(f - 1, f + 1, r - 1, r + 1, kNoFile);
+  constexpr int kAttackReach = 2;
+  kingReach[s] =
+      block(f - kAttackReach, f + kAttackReach, r - kAttackReach, r + kAttackReach, kNoFile);
   constexpr int jumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
   knightZone[s] = 0;
@@ -253,6 +258,18 @@ void buildStormZones(int s) {
     int reach = std::abs(file - f) <= 1 ? 4 : 2;
     stormZoneW[s] |= block(file, file, r, std::min(r + reach, 8), kNoFile);
     stormZoneB[s] |= block(file, file, std::max(r - reach, 1), r, kNoFile);
+  }
+}
+
+// In the order of Bearing::BishopRay: toward h8, a8, h1, a1.
+void buildDiagonalRays(int s) {
+  constexpr int steps[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  for (int dir = 0; dir < 4; ++dir) {
+    diagonalRays[s][dir] = 0;
+    int f = file0(s) + steps[dir][0], r = Rank(s, White) + steps[dir][1];
+    for (; onBoard(f, r); f += steps[dir][0], r += steps[dir][1]) {
+      diagonalRays[s][dir] |= Bitmap::square(squareAt(f, r));
+    }
   }
 }
 
@@ -289,6 +306,7 @@ void init_bitmaps() {
     buildOutsideSquares(s);
     buildKingZones(s);
     buildStormZones(s);
+    buildDiagonalRays(s);
   }
   buildFileSets();
   buildLowBits();

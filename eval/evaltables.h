@@ -29,6 +29,8 @@ extern Bitmap rankNeighbours[64];
 extern Bitmap outsideSquarePawnToMove[64];
 extern Bitmap outsideSquareKingToMove[64];
 extern Bitmap kingArea[64];
+// The squares within two king steps, where pieces count as reaching the king.
+extern Bitmap kingReach[64];
 extern Bitmap knightZone[64];
 extern Bitmap stormZoneW[64];
 extern Bitmap stormZoneB[64];
@@ -36,6 +38,9 @@ extern Bitmap filesLeftOf[8];
 extern Bitmap filesRightOf[8];
 extern Bitmap threeFiles[8];
 extern Bitmap threeRanks[8];
+// Per square, the squares along each direction of Bearing::BishopRay, the
+// square itself left out.
+extern Bitmap diagonalRays[64][4];
 extern int lowBitOfByte[256];
 extern Bitmap rookFiles;
 extern Bitmap queenSideFiles;

@@ -1,6 +1,7 @@
 #include "eval/pieces.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "eval/evalboard.h"
 
@@ -9,7 +10,6 @@ using namespace evaltables;
 
 namespace {
 
-constexpr int kAttackReach = 2;
 constexpr int kRookAttackWeight = 2;
 constexpr int kQueenAttackWeight = 3;
 constexpr int kOpenFileLevel = 4;
@@ -29,14 +29,39 @@ constexpr int kKingSafetyCap = 224;
 constexpr int kKnightHalvingLevel = 6;
 constexpr int kMobilityCap = 2;
 
-constexpr int kRayEnd = Bearing::RayEnd;
+// kingSafetyBonus, inlined into the piece terms that run on every full
+// evaluation.
+[[gnu::always_inline]] inline int safetyBonus(int storm, int attackers, int weight, int ks,
+                                              int ownLevel) {
+  if (storm >= kStormForExtraWeight && attackers > 0) ++weight;
+  int a = storm + kAttackUnit * std::min(std::max(attackers - 1, 0) + weight, kWeightCap);
+  int x = std::min(64, (-std::min(ks + 20, 0) * a) / 64);
+  return std::min(kKingSafetyCap, kingSafetyScale[ownLevel] * (a - ks + x) / 32);
+}
 
-// The squares along one direction from a square, nearest first.
-template <typename Visit>
-void walkRay(const int* ray, Visit visit) {
-  for (; *ray != kRayEnd; ++ray) {
-    if (!visit(*ray)) return;
+// The squares a bishop on a square reaches along its four diagonals, each
+// up to and including the first square of stops.
+uint64_t diagonalReach(int square, uint64_t stops) {
+  uint64_t reach = 0;
+  for (int dir = 0; dir < 4; ++dir) {
+    uint64_t ray = diagonalRays[square][dir];
+    uint64_t hits = ray & stops;
+    if (hits != 0) ray &= ~diagonalRays[nearestSquare(hits, fallingDiagonal(dir))][dir].value();
+    reach |= ray;
   }
+  return reach;
+}
+
+// The same along the four lines of a rook.
+uint64_t lineReach(int square, uint64_t stops) {
+  uint64_t reach = 0;
+  for (int dir = 0; dir < 4; ++dir) {
+    uint64_t ray = Bearing::rays[dir][square];
+    uint64_t hits = ray & stops;
+    if (hits != 0) ray &= ~Bearing::rays[dir][nearestSquare(hits, fallingLine(dir))].value();
+    reach |= ray;
+  }
+  return reach;
 }
 
 // The piece terms of one side against the other side's king.
@@ -44,9 +69,9 @@ template <int Side>
 class PieceTerms {
  public:
   static constexpr int Enemy = 1 - Side;
-  // Rook rays toward the side's promotion rank and back.
-  static constexpr int kUp = Side == White ? Bearing::RookUp : Bearing::RookDown;
-  static constexpr int kDown = Side == White ? Bearing::RookDown : Bearing::RookUp;
+  // Lines toward the side's promotion rank and back.
+  static constexpr int kUp = Side == White ? Bearing::TowardRank8 : Bearing::TowardRank1;
+  static constexpr int kDown = Side == White ? Bearing::TowardRank1 : Bearing::TowardRank8;
 
   PieceTerms(const Board& board, const PawnHashEntry& pawnEntry, int phase)
       : board_(board),
@@ -85,17 +110,11 @@ class PieceTerms {
 
   static int rel(int square) { return Side == White ? square : square ^ kMirror; }
   int piece(int square) const { return pieceAt(board_, square); }
-  bool empty(int square) const { return piece(square) == 0; }
   bool isOwnType(int square, int type) const { return piece(square) == pieceOf(type, Side); }
-  bool isOwnRookOrQueen(int square) const {
-    return isOwnType(square, Rook) || isOwnType(square, Queen);
-  }
-  bool isEnemyPiece(int square) const {
-    int p = piece(square);
-    return isSide(p, Enemy) && typeOf(p) != Pawn;
-  }
-  bool nearKing(int square) const { return distance1(square, ek_) <= kAttackReach; }
-  bool isSafe(int square) const { return (safe_ & Bitmap::square(square)) != 0; }
+  bool nearKing(int square) const { return (kingReach[ek_] & Bitmap::square(square)) != 0; }
+  // Squares a walk toward the king stops on: any piece but an own rook or
+  // queen.
+  Bitmap walkStops() const { return occupiedAll(board_) & ~rooksQueens(board_, Side); }
 
   void setUpKingZone(const KingCoverHashEntry& cover) {
     int file = file0(ek_);
@@ -135,22 +154,22 @@ class PieceTerms {
     }
   }
 
+  // Bishop mobility counts the safe squares reached that are empty, hold an
+  // own queen or an enemy piece other than a pawn.
+  int bishopMobilityOf(uint64_t reach, uint64_t passable) const {
+    uint64_t counted = ~occupiedBy(board_, Side) | passable;
+    return count(reach & counted & ~pawns(board_, Enemy) & safe_);
+  }
+
+  // The walk looks through own queens.
   void bishop(int s) {
     int table = bishopSquare[rel(s)];
     score_ += phase_ == 0 ? table : table / 2;
     countBishop(s);
-    bool kingHit = (kingArea[ek_] & Bitmap::square(s)) != 0;
-    int mobility = 0;
-    for (int dir = 0; dir < 4; ++dir) {
-      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        if (kingArea[ek_] & Bitmap::square(t)) kingHit = true;
-        bool passes = empty(t) || isOwnType(t, Queen);
-        if (passes || isEnemyPiece(t)) mobility += isSafe(t);
-        return passes;
-      });
-    }
-    score_ += bishopMobility[mobility];
-    if (kingHit) {
+    uint64_t ownQueens = queens(board_, Side);
+    uint64_t reach = diagonalReach(s, occupiedAll(board_) & ~ownQueens);
+    score_ += bishopMobility[bishopMobilityOf(reach, ownQueens)];
+    if (kingArea[ek_] & (reach | Bitmap::square(s))) {
       ++weight_;
       ++attackers_;
     }
@@ -158,31 +177,20 @@ class PieceTerms {
 
   void endgameBishop(int s) {
     countBishop(s);
-    int mobility = 0;
-    for (int dir = 0; dir < 4; ++dir) {
-      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        bool passes = empty(t);
-        if (passes || isEnemyPiece(t)) mobility += isSafe(t);
-        return passes;
-      });
-    }
-    score_ += bishopMobility[mobility];
+    uint64_t reach = diagonalReach(s, occupiedAll(board_));
+    score_ += bishopMobility[bishopMobilityOf(reach, 0)];
   }
 
   // Walk along the file toward the enemy king's rank; 1 on a hit.
   int fileAttack(int s) const {
     if ((zone_ & Bitmap::square(s)) == 0) return 0;
     bool upward = relativeRank<Side>(s) < relativeRank<Side>(ek_);
-    int hit = 0;
-    walkRay(Bearing::rook_rays[s][upward ? kUp : kDown], [&](int t) {
-      // Upward, a strong enemy pawn near the king stops the walk without a hit.
-      if (nearKing(t) && (!upward || (enemy_.strongPawns & Bitmap::square(t)) == 0)) {
-        hit = upward && isOwnType(t, Pawn) ? 0 : 1;
-        return false;
-      }
-      return isOwnRookOrQueen(t) || empty(t);
-    });
-    return hit;
+    // Upward, a strong enemy pawn near the king stops the walk without a hit.
+    Bitmap targets = kingReach[ek_];
+    if (upward) targets &= ~enemy_.strongPawns;
+    int t = nearestOnLine(targets | walkStops(), s, upward ? kUp : kDown);
+    if (t < 0 || (targets & Bitmap::square(t)) == 0) return 0;
+    return upward && isOwnType(t, Pawn) ? 0 : 1;
   }
 
   // A rook on the ranks around the enemy king that reaches the file in
@@ -194,23 +202,15 @@ class PieceTerms {
     int targetFile = kingFile > file0(s) ? std::max(kingFile - 1, 0) : std::min(kingFile + 1, 7);
     int target = targetFile + 8 * row0(s);
     if (target == s) return 0;
-    int step = target > s ? 1 : -1;
-    for (int t = s + step; t != target; t += step) {
-      if (!empty(t)) return 0;
-    }
-    return 1;
+    int dir = target > s ? Bearing::TowardHFile : Bearing::TowardAFile;
+    Bitmap between = Bearing::rays[dir][s] & ~Bearing::rays[dir][target] & ~Bitmap::square(target);
+    return (between & occupiedAll(board_)) == 0 ? 1 : 0;
   }
 
+  // Safe empty squares the rook reaches, counted up to the cap.
   int rookMobilityCount(int s) const {
-    int n = 0;
-    for (int dir = 0; dir < 4 && n < kMobilityCap; ++dir) {
-      walkRay(Bearing::rook_rays[s][dir], [&](int t) {
-        if (!empty(t)) return false;
-        n += isSafe(t);
-        return n < kMobilityCap;
-      });
-    }
-    return n;
+    uint64_t occupied = occupiedAll(board_);
+    return std::min(kMobilityCap, count(lineReach(s, occupied) & ~occupied & safe_));
   }
 
   bool onOpenFile(int s) const {
@@ -234,12 +234,8 @@ class PieceTerms {
     if (onOpenFile(s)) {
       score_ += kOpenFileBonus;
       if (phase_ == 0) {
-        bool doubled = false;
-        walkRay(Bearing::rook_rays[s][kUp], [&](int t) {
-          doubled = isOwnType(t, Rook);
-          return empty(t);
-        });
-        if (doubled) score_ += kDoubledRookBonus;
+        int ahead = nearestOnLine(occupiedAll(board_), s, kUp);
+        if (ahead >= 0 && isOwnType(ahead, Rook)) score_ += kDoubledRookBonus;
       }
     }
     if (onSeventh(s)) score_ += kSeventhRankBonus;
@@ -255,32 +251,21 @@ class PieceTerms {
   int queenDiagonalHits(int s) const {
     bool downward = relativeRank<Side>(s) > relativeRank<Side>(ek_);
     bool towardRank8 = downward != (Side == White);
+    Bitmap stops = kingArea[ek_] | occupiedAll(board_);
     int hits = 0;
     for (int dir : {Bearing::TowardH8, Bearing::TowardA8}) {
       if (!towardRank8) dir = dir == Bearing::TowardH8 ? Bearing::TowardH1 : Bearing::TowardA1;
-      walkRay(Bearing::bishop_rays[s][dir], [&](int t) {
-        if (kingArea[ek_] & Bitmap::square(t)) {
-          ++hits;
-          return false;
-        }
-        return empty(t);
-      });
+      int t = nearestOnDiagonal(stops, s, dir);
+      if (t >= 0 && (kingArea[ek_] & Bitmap::square(t))) ++hits;
     }
     return hits;
   }
 
   int queenRankHit(int s) const {
     if ((threeRanks[row0(ek_)] & Bitmap::square(s)) == 0 || nearKing(s)) return 0;
-    int dir = file0(ek_) > file0(s) ? Bearing::RookRight : Bearing::RookLeft;
-    int hit = 0;
-    walkRay(Bearing::rook_rays[s][dir], [&](int t) {
-      if (nearKing(t)) {
-        hit = 1;
-        return false;
-      }
-      return isOwnRookOrQueen(t) || empty(t);
-    });
-    return hit;
+    int dir = file0(ek_) > file0(s) ? Bearing::TowardHFile : Bearing::TowardAFile;
+    int t = nearestOnLine(kingReach[ek_] | walkStops(), s, dir);
+    return t >= 0 && nearKing(t) ? 1 : 0;
   }
 
   void queen(int s) {
@@ -306,15 +291,11 @@ class PieceTerms {
   }
 
   void kingAttack() {
-    Bitmap pawnsOnBoard = allPawns(board_);
-    Bitmap enemyRooks = rooks(board_, Enemy);
-    for (int f = 0; f < 8; ++f) {
-      if (((fileGroups[file0(ek_)] >> f) & 1) == 0) continue;
-      Bitmap file = fileSet(f);
-      if ((pawnsOnBoard & file) == 0 && (enemyRooks & file) != 0) ks_ += kDefendingRookOnOpenFile;
-    }
+    int defended =
+        fileGroups[file0(ek_)] & ~filesOf(allPawns(board_)) & filesOf(rooks(board_, Enemy));
+    ks_ += kDefendingRookOnOpenFile * std::popcount(static_cast<unsigned>(defended));
     if (phase_ == 1) ks_ -= ks_ / 4;
-    score_ += kingSafetyBonus(storm_, attackers_, weight_, ks_, ownLevel_);
+    score_ += safetyBonus(storm_, attackers_, weight_, ks_, ownLevel_);
   }
 
   const Board& board_;
@@ -338,10 +319,7 @@ class PieceTerms {
 }  // namespace
 
 int kingSafetyBonus(int storm, int attackers, int weight, int ks, int ownLevel) {
-  if (storm >= kStormForExtraWeight && attackers > 0) ++weight;
-  int a = storm + kAttackUnit * std::min(std::max(attackers - 1, 0) + weight, kWeightCap);
-  int x = std::min(64, (-std::min(ks + 20, 0) * a) / 64);
-  return std::min(kKingSafetyCap, kingSafetyScale[ownLevel] * (a - ks + x) / 32);
+  return safetyBonus(storm, attackers, weight, ks, ownLevel);
 }
 
 int pieceScoreW(const Board& board, const PawnHashEntry& pawns, const KingCoverHashEntry& cover,

@@ -106,19 +106,13 @@ int castlingTerm(const Board& board, int phase) {
   return 0;
 }
 
-// The nearest occupied square from a square in one direction, or -1.
-int nearestOccupied(const Board& board, int square, int df, int dr) {
-  for (int t = stepFrom(square, df, dr); t >= 0; t = stepFrom(t, df, dr)) {
-    if (pieceAt(board, t) != 0) return t;
-  }
-  return -1;
-}
-
 // Blocked passers go into s; rooks and queens behind or beside passers go
 // into t, which only the endgame blend counts.
 template <int Side>
 void passerTerms(const Board& board, const PawnData& record, int& s, int& t) {
   constexpr int sign = Side == White ? 1 : -1;
+  constexpr int kAhead = Side == White ? Bearing::TowardRank8 : Bearing::TowardRank1;
+  constexpr int kBack = Side == White ? Bearing::TowardRank1 : Bearing::TowardRank8;
   bool heavy = rooksQueens(board, Side) != 0;
   int ownRook = pieceOf(Rook, Side), ownQueen = pieceOf(Queen, Side);
   for (int i = 0; i < record.passerCount; ++i) {
@@ -132,16 +126,14 @@ void passerTerms(const Board& board, const PawnData& record, int& s, int& t) {
       s -= sign * penalty;
     }
     if (!heavy) continue;
-    int behind = nearestOccupied(board, p, 0, -up<Side>());
+    Bitmap occupied = occupiedAll(board);
+    int behind = nearestOnLine(occupied, p, kBack);
     if (behind >= 0 && (pieceAt(board, behind) == ownRook || pieceAt(board, behind) == ownQueen)) {
       t += sign * (blocked ? kRookBehindBlockedPasser : kRookBehindPasser);
     }
-    Bitmap aheadOnFile = 0;
-    for (int a = stepFrom(p, 0, up<Side>()); a >= 0; a = stepFrom(a, 0, up<Side>())) {
-      aheadOnFile |= Bitmap::square(a);
-    }
-    if (rooks(board, Side) & aheadOnFile) t -= sign * kRookAheadOfPasser;
-    int left = nearestOccupied(board, p, -1, 0), right = nearestOccupied(board, p, 1, 0);
+    if (rooks(board, Side) & Bearing::rays[kAhead][p]) t -= sign * kRookAheadOfPasser;
+    int left = nearestOnLine(occupied, p, Bearing::TowardAFile);
+    int right = nearestOnLine(occupied, p, Bearing::TowardHFile);
     if ((left >= 0 && pieceAt(board, left) == ownRook) ||
         (right >= 0 && pieceAt(board, right) == ownRook)) {
       t -= sign * kRookAheadOfPasser;
