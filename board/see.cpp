@@ -29,7 +29,7 @@ bool movesAlong(int type, int step) {
 Bitmap xray(const Board& board, int square, int target, ColorType side) {
   const int step = Bearing::directions[square][target];
   if (step == 0) return 0;
-  const Bitmap behind = Bearing::nearest_blocker(board, square, -step);
+  const Bitmap behind = Bearing::nearest_blocker(board.allOccupied, square, -step);
   if (behind == 0) return 0;
   const int piece = board.contents[behind.first_one()];
   return PieceColor(piece) == side && movesAlong(TypeOfPiece(piece), step) ? behind : Bitmap();

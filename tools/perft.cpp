@@ -40,9 +40,10 @@ Bitmap pinnedMen(const Board& board, ColorType side, Square king) {
   for (Bitmap sliders = straight | diagonal; sliders;) {
     const Square slider = sliders.pop_first();
     const int step = Bearing::directions[king][slider];
-    const Bitmap first = Bearing::nearest_blocker(board, king, step);
+    const Bitmap first = Bearing::nearest_blocker(board.allOccupied, king, step);
     if (!TEST_MASK(first, board.occupied[side])) continue;
-    if (Bearing::nearest_blocker(board, first.first_one(), step) == Bitmap::square(slider))
+    if (Bearing::nearest_blocker(board.allOccupied, first.first_one(), step) ==
+        Bitmap::square(slider))
       pinned |= first;
   }
   return pinned;
