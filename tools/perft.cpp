@@ -59,9 +59,10 @@ bool enPassantLegal(Board& board, Move move) {
   return legal;
 }
 
-// Writes the legal moves of the position to moves and returns their number.
-// The generator is a ply-0 one, so all promotion pieces are generated.
-int legalMoves(Board& board, Move* moves) {
+// Sorts out the legal moves of the position: they are left at the front
+// of moves when keep is set, else only counted. The generator is a ply-0
+// one, so all promotion pieces are generated.
+int legalMoves(Board& board, Move* moves, bool keep) {
   Move_Generator generator(board, nullptr, 0, NullMove);
   const int count = generator.GenerateAllMoves(moves, 0);
   const ColorType side = board.Side();
@@ -73,16 +74,18 @@ int legalMoves(Board& board, Move* moves) {
   for (int i = 0; i < count; ++i) {
     const Move move = moves[i];
     const Square start = StartSquare(move);
-    bool keep;
+    bool isLegal;
     if (start == king) {
-      keep = IsCastling(move) || !board.any_attacks(DestSquare(move), enemy);
+      isLegal = IsCastling(move) || !board.any_attacks(DestSquare(move), enemy);
     } else if (TypeOfMove(move) == EnPassant) {
-      keep = enPassantLegal(board, move);
+      isLegal = enPassantLegal(board, move);
     } else {
-      keep = !pinned.is_set(start) ||
-             Bearing::directions[king][DestSquare(move)] == Bearing::directions[king][start];
+      isLegal = !pinned.is_set(start) ||
+                Bearing::directions[king][DestSquare(move)] == Bearing::directions[king][start];
     }
-    if (keep) moves[legal++] = move;
+    if (!isLegal) continue;
+    if (keep) moves[legal] = move;
+    ++legal;
   }
   return legal;
 }
@@ -90,7 +93,7 @@ int legalMoves(Board& board, Move* moves) {
 // Legal move paths of the given depth.
 uint64_t perft(Board& board, int depth) {
   Move moves[MaxMoves];
-  const int count = legalMoves(board, moves);
+  const int count = legalMoves(board, moves, depth > 1);
   if (depth == 1) return uint64_t(count);
   uint64_t nodes = 0;
   for (int i = 0; i < count; ++i) {
@@ -104,7 +107,7 @@ uint64_t perft(Board& board, int depth) {
 
 uint64_t divide(Board& board, int depth) {
   Move moves[MaxMoves];
-  const int count = legalMoves(board, moves);
+  const int count = legalMoves(board, moves, true);
   uint64_t nodes = 0;
   for (int i = 0; i < count; ++i) {
     uint64_t below = 1;
