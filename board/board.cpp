@@ -201,12 +201,6 @@ void Board::clear_repetitions() {
   state.moveCount = 0;
 }
 
-int Board::rep_count() const {
-  constexpr int MinMovesForRepetition = 3;
-  if (state.moveCount < MinMovesForRepetition) return 0;
-  return repetitions(MaxRepetitions);
-}
-
 int Board::repetitions(int limit) const {
   if (repCount == 0) return 0;
   // Never look before the first entry, whatever moveCount says.

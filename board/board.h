@@ -69,8 +69,13 @@ class Board {
   uint64_t HashCode(int rep) const {
     return state.hashCode ^ rep_codes[rep < 0 ? 0 : (rep > MaxRepetitions ? MaxRepetitions : rep)];
   }
-  // How often the current position occurred before (0..2).
-  int rep_count() const;
+  // How often the current position occurred before (0..2). Inline: the
+  // search asks at every node, and mostly the half-move count answers.
+  int rep_count() const {
+    constexpr int MinMovesForRepetition = 3;
+    if (state.moveCount < MinMovesForRepetition) return 0;
+    return repetitions(MaxRepetitions);
+  }
   // Earlier occurrences of the current position within the half-move count
   // (entries 2, 4, ... plies back), stopping as soon as the count reaches
   // limit: the search's draw test.
