@@ -20,8 +20,6 @@ constinit int Bearing::bishop_rays[64][4][8];
 constinit int Bearing::rook_rays[64][4][8];
 constinit uint8_t Bearing::pattern_of[256][8];
 constinit uint8_t Bearing::pattern_bits[PatternCount];
-constinit uint8_t Bearing::pattern_low[PatternCount];
-constinit uint8_t Bearing::pattern_high[PatternCount];
 constinit Bitmap Bearing::file_pattern_bits[PatternCount];
 constinit Bitmap Bearing::step_rays[9][64];
 constinit DiagInfo2 Bearing::diag_a1h8_info[64];
@@ -31,6 +29,11 @@ namespace {
 
 constexpr int DiagTableSize = 220;
 constexpr int DiagKeys = 15;
+
+// The lower and upper blocker of each pattern: the keys that tell patterns
+// apart while they are numbered.
+constinit uint8_t pattern_low[Bearing::PatternCount];
+constinit uint8_t pattern_high[Bearing::PatternCount];
 
 constinit Bitmap diag_a1h8_tables[DiagTableSize];
 constinit Bitmap diag_a8h1_tables[DiagTableSize];
@@ -162,11 +165,10 @@ void initPatterns() {
       const uint8_t low = lowBlocker(slice, n);
       const uint8_t high = highBlocker(slice, n);
       int p = 0;
-      while (p < patterns && !(Bearing::pattern_low[p] == low && Bearing::pattern_high[p] == high))
-        ++p;
+      while (p < patterns && !(pattern_low[p] == low && pattern_high[p] == high)) ++p;
       if (p == patterns) {
-        Bearing::pattern_low[p] = low;
-        Bearing::pattern_high[p] = high;
+        pattern_low[p] = low;
+        pattern_high[p] = high;
         Bearing::pattern_bits[p] = uint8_t(low | high);
         ++patterns;
       }

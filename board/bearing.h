@@ -3,7 +3,8 @@
 // read without locks by the board, the generators, the evaluation, the
 // exchange estimate and the search. Sliding attacks come from the rotated
 // occupancy sets: the byte of a line indexes a table of nearest-blocker
-// patterns, so no query walks a ray square by square.
+// patterns, so no query walks a ray square by square. The nearest blocker in
+// one direction is the first occupied square of a ray, found by a bit scan.
 
 #include <bit>
 #include <cstdint>
@@ -58,8 +59,6 @@ class Bearing {
 
   static uint8_t pattern_of[256][8];
   static uint8_t pattern_bits[PatternCount];
-  static uint8_t pattern_low[PatternCount];
-  static uint8_t pattern_high[PatternCount];
   static Bitmap file_pattern_bits[PatternCount];
   // Squares from a square outward along each of the eight steps, by
   // StepSlots[step + 9]; the last slot (no direction) is empty.
