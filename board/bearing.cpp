@@ -20,10 +20,8 @@ constinit int Bearing::bishop_rays[64][4][8];
 constinit int Bearing::rook_rays[64][4][8];
 constinit uint8_t Bearing::pattern_of[256][8];
 constinit uint8_t Bearing::pattern_bits[PatternCount];
-constinit uint8_t Bearing::pattern_low[PatternCount];
-constinit uint8_t Bearing::pattern_high[PatternCount];
 constinit Bitmap Bearing::file_pattern_bits[PatternCount];
-constinit Bitmap Bearing::file_pattern_low[PatternCount];
+constinit Bitmap Bearing::step_rays[9][64];
 constinit DiagInfo2 Bearing::diag_a1h8_info[64];
 constinit DiagInfo2 Bearing::diag_a8h1_info[64];
 
@@ -32,6 +30,11 @@ namespace {
 constexpr int DiagTableSize = 220;
 constexpr int DiagKeys = 15;
 
+// The lower and upper blocker of each pattern: the keys that tell patterns
+// apart while they are numbered.
+constinit uint8_t pattern_low[Bearing::PatternCount];
+constinit uint8_t pattern_high[Bearing::PatternCount];
+
 constinit Bitmap diag_a1h8_tables[DiagTableSize];
 constinit Bitmap diag_a8h1_tables[DiagTableSize];
 
@@ -39,6 +42,7 @@ struct Step {
   int dfile;
   int drow;
 };
+// Also the order of Bearing::step_rays: the steps -9, -8, -7, -1, 1, 7, 8, 9.
 constexpr Step KingSteps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
 constexpr Step KnightSteps[8] = {{-2, -1}, {-1, -2}, {1, -2}, {2, -1},
@@ -109,6 +113,13 @@ void initSquareTables() {
   }
 }
 
+void initStepRays() {
+  for (Square sq = 0; sq < 64; ++sq) {
+    for (int slot = 0; slot < 8; ++slot)
+      Bearing::step_rays[slot][sq] = walkRay(sq, KingSteps[slot], nullptr);
+  }
+}
+
 void initDirections() {
   for (Square a = 0; a < 64; ++a) {
     for (Square b = 0; b < 64; ++b) {
@@ -154,11 +165,10 @@ void initPatterns() {
       const uint8_t low = lowBlocker(slice, n);
       const uint8_t high = highBlocker(slice, n);
       int p = 0;
-      while (p < patterns && !(Bearing::pattern_low[p] == low && Bearing::pattern_high[p] == high))
-        ++p;
+      while (p < patterns && !(pattern_low[p] == low && pattern_high[p] == high)) ++p;
       if (p == patterns) {
-        Bearing::pattern_low[p] = low;
-        Bearing::pattern_high[p] = high;
+        pattern_low[p] = low;
+        pattern_high[p] = high;
         Bearing::pattern_bits[p] = uint8_t(low | high);
         ++patterns;
       }
@@ -167,7 +177,6 @@ void initPatterns() {
   }
   for (int p = 0; p < Bearing::PatternCount; ++p) {
     Bearing::file_pattern_bits[p] = spreadOnHFile(Bearing::pattern_bits[p]);
-    Bearing::file_pattern_low[p] = spreadOnHFile(Bearing::pattern_low[p]);
   }
 }
 
@@ -207,10 +216,6 @@ void initDiagFamily(DiagSquare squareOf, Bitmap* tables, DiagInfo2* info) {
       record.position = i;
       record.mask = (1 << length) - 1;
       record.table = table;
-      record.lower = Bitmap();
-      record.higher = Bitmap();
-      for (int j = 0; j < i; ++j) record.lower.set(line[j]);
-      for (int j = i + 1; j < length; ++j) record.higher.set(line[j]);
     }
   }
 }
@@ -243,6 +248,7 @@ const int Bearing::square_color[64] = {
 
 void Bearing::init() {
   initSquareTables();
+  initStepRays();
   initDirections();
   initPatterns();
   initDiagFamily(a1h8Square, diag_a1h8_tables, diag_a1h8_info);
@@ -251,34 +257,7 @@ void Bearing::init() {
 }
 
 Bitmap Bearing::nearest_blocker(const Board& board, Square sq, int direction) {
-  switch (direction) {
-    case -1:
-    case 1: {
-      const int row = sq >> 3;
-      const int p = pattern_of[board.allOccupied.rank_bits(row)][sq & 7];
-      const uint8_t bits = direction < 0 ? pattern_low[p] : pattern_high[p];
-      return Bitmap(uint64_t(bits) << (8 * row));
-    }
-    case -8: {
-      const int file = sq & 7;
-      const int p = pattern_of[board.rotated90.rank_bits(7 - file)][sq >> 3];
-      return Bitmap(file_pattern_low[p].value() >> (7 - file));
-    }
-    case 8: {
-      const uint64_t ahead = rays[TowardRank1][sq].value() & board.allOccupied.value();
-      return Bitmap(ahead & (~ahead + 1));
-    }
-    case -7:
-      return diag_a1h8_blockers(board.rotatedA1H8, sq).And(diag_a1h8_info[sq].lower);
-    case 7:
-      return diag_a1h8_blockers(board.rotatedA1H8, sq).And(diag_a1h8_info[sq].higher);
-    case -9:
-      return diag_a8h1_blockers(board.rotatedA8H1, sq).And(diag_a8h1_info[sq].lower);
-    case 9:
-      return diag_a8h1_blockers(board.rotatedA8H1, sq).And(diag_a8h1_info[sq].higher);
-    default:
-      return Bitmap();
-  }
+  return nearest_blocker(board.allOccupied, sq, direction);
 }
 
 int Bearing::is_pinned(const Board& board, ColorType side, Piece piece, Square start, Square dest) {
@@ -287,12 +266,12 @@ int Bearing::is_pinned(const Board& board, ColorType side, Piece piece, Square s
   if (king == InvalidSquare) return 0;
   const int t = directions[start][king];
   if (t == 0) return 0;
-  const Bitmap beyond = nearest_blocker(board, start, -t);
+  const Bitmap beyond = nearest_blocker(board.allOccupied, start, -t);
   const ColorType enemy = OppositeColor(side);
   const Bitmap sliders = (t == 1 || t == -1 || t == 8 || t == -8) ? board.rooksqueens[enemy]
                                                                   : board.bishopsqueens[enemy];
   if (!TEST_MASK(beyond, sliders)) return 0;
-  if (nearest_blocker(board, start, t) != Bitmap::square(king)) return 0;
+  if (nearest_blocker(board.allOccupied, start, t) != Bitmap::square(king)) return 0;
   // Moving along the pin line keeps the king covered.
   const int along = directions[start][dest];
   return (along == t || along == -t) ? 0 : 1;

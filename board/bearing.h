@@ -3,8 +3,10 @@
 // read without locks by the board, the generators, the evaluation, the
 // exchange estimate and the search. Sliding attacks come from the rotated
 // occupancy sets: the byte of a line indexes a table of nearest-blocker
-// patterns, so no query walks a ray square by square.
+// patterns, so no query walks a ray square by square. The nearest blocker in
+// one direction is the first occupied square of a ray, found by a bit scan.
 
+#include <bit>
 #include <cstdint>
 
 #include "board/bitmap.h"
@@ -17,8 +19,6 @@ struct DiagInfo2 {
   int position;         // index of the square along the diagonal, from the eighth rank
   int mask;             // 2^length - 1
   const Bitmap* table;  // the diagonal's squares for each pattern number
-  Bitmap lower;         // squares of the diagonal with smaller numbers
-  Bitmap higher;        // squares of the diagonal with larger numbers
 };
 
 class Bearing {
@@ -59,10 +59,11 @@ class Bearing {
 
   static uint8_t pattern_of[256][8];
   static uint8_t pattern_bits[PatternCount];
-  static uint8_t pattern_low[PatternCount];
-  static uint8_t pattern_high[PatternCount];
   static Bitmap file_pattern_bits[PatternCount];
-  static Bitmap file_pattern_low[PatternCount];
+  // Squares from a square outward along each of the eight steps, by
+  // StepSlots[step + 9]; the last slot (no direction) is empty.
+  static constexpr int8_t StepSlots[19] = {0, 1, 2, 8, 8, 8, 8, 8, 3, 8, 4, 8, 8, 8, 8, 8, 5, 6, 7};
+  static Bitmap step_rays[9][64];
 
   static DiagInfo2 diag_a1h8_info[64];
   static DiagInfo2 diag_a8h1_info[64];
@@ -87,7 +88,14 @@ class Bearing {
   }
 
   // First occupied square from sq in one of the eight directions (+-1, +-7,
-  // +-8, +-9), as a set of at most one square.
+  // +-8, +-9; 0 finds none), as a set of at most one square. Along a
+  // rising step the nearest square is the lowest one, along a falling step
+  // the highest.
+  static Bitmap nearest_blocker(Bitmap occupied, Square sq, int direction) {
+    const uint64_t hit = step_rays[StepSlots[direction + 9]][sq].value() & occupied.value();
+    if (direction > 0) return Bitmap(hit & (~hit + 1));
+    return hit == 0 ? Bitmap() : Bitmap::square(63 - std::countl_zero(hit));
+  }
   static Bitmap nearest_blocker(const Board& board, Square sq, int direction);
 
   // 1 when moving the piece from start to dest uncovers an attack on the

@@ -201,12 +201,6 @@ void Board::clear_repetitions() {
   state.moveCount = 0;
 }
 
-int Board::rep_count() const {
-  constexpr int MinMovesForRepetition = 3;
-  if (state.moveCount < MinMovesForRepetition) return 0;
-  return repetitions(MaxRepetitions);
-}
-
 int Board::repetitions(int limit) const {
   if (repCount == 0) return 0;
   // Never look before the first entry, whatever moveCount says.
@@ -490,28 +484,18 @@ Bitmap Board::min_attacker(Bitmap attacks, ColorType attacker) const {
   return Bitmap();
 }
 
-CheckStatusType Board::storeCheck(CheckStatusType status) const {
-  state.checkStatus = status;
-  return status;
-}
-
 CheckStatusType Board::fullCheckTest() const {
   const Square king = kingPos[side];
   if (king == InvalidSquare) return NotInCheck;
   return any_attacks(king, OppositeSide()) ? InCheck : NotInCheck;
 }
 
-CheckStatusType Board::CheckStatus() const {
-  if (state.checkStatus != CheckUnknown) return CheckStatusType(state.checkStatus);
-  return storeCheck(fullCheckTest());
-}
-
-CheckStatusType Board::CheckStatus(Move lastMove) const {
-  if (state.checkStatus != CheckUnknown) return CheckStatusType(state.checkStatus);
+// The move just made gives check directly or by uncovering a slider.
+CheckStatusType Board::lastMoveCheckTest(Move lastMove) const {
   const Square king = kingPos[side];
-  if (king == InvalidSquare) return storeCheck(NotInCheck);
+  if (king == InvalidSquare) return NotInCheck;
   const MoveType moveType = TypeOfMove(lastMove);
-  if (IsNull(lastMove) || moveType != Normal) return storeCheck(fullCheckTest());
+  if (IsNull(lastMove) || moveType != Normal) return fullCheckTest();
 
   const ColorType mover = OppositeSide();
   const Square start = StartSquare(lastMove);
@@ -520,19 +504,19 @@ CheckStatusType Board::CheckStatus(Move lastMove) const {
   const PieceType type = PieceMoved(lastMove);
   switch (type) {
     case Pawn:
-      if (Bearing::pawn_attacks[king][mover].is_set(dest)) return storeCheck(InCheck);
+      if (Bearing::pawn_attacks[king][mover].is_set(dest)) return InCheck;
       break;
     case Knight:
-      if (Bearing::knight_attacks[dest].is_set(king)) return storeCheck(InCheck);
+      if (Bearing::knight_attacks[dest].is_set(king)) return InCheck;
       break;
     case King:
-      if (Bearing::king_attacks[dest].is_set(king)) return storeCheck(InCheck);
+      if (Bearing::king_attacks[dest].is_set(king)) return InCheck;
       break;
     default: {
       const int direction = Bearing::directions[dest][king];
       if (slidesAlong(type, direction) &&
-          Bearing::nearest_blocker(*this, dest, direction).value() == kingBit.value())
-        return storeCheck(InCheck);
+          Bearing::nearest_blocker(allOccupied, dest, direction).value() == kingBit.value())
+        return InCheck;
       break;
     }
   }
@@ -541,10 +525,9 @@ CheckStatusType Board::CheckStatus(Move lastMove) const {
   const int direction = Bearing::directions[king][start];
   if (direction != 0) {
     const Bitmap sliders = isRankOrFile(direction) ? rooksqueens[mover] : bishopsqueens[mover];
-    if (TEST_MASK(Bearing::nearest_blocker(*this, king, direction), sliders))
-      return storeCheck(InCheck);
+    if (TEST_MASK(Bearing::nearest_blocker(allOccupied, king, direction), sliders)) return InCheck;
   }
-  return storeCheck(NotInCheck);
+  return NotInCheck;
 }
 
 CheckStatusType Board::wouldCheck(Move move) const {
@@ -573,10 +556,10 @@ CheckStatusType Board::wouldCheck(Move move) const {
     default: {
       const int direction = Bearing::directions[dest][king];
       if (slidesAlong(type, direction)) {
-        Bitmap first = Bearing::nearest_blocker(*this, dest, direction);
+        Bitmap first = Bearing::nearest_blocker(allOccupied, dest, direction);
         // The start square will be empty: look past it.
         if (first.value() == Bitmap::square(start).value())
-          first = Bearing::nearest_blocker(*this, start, direction);
+          first = Bearing::nearest_blocker(allOccupied, start, direction);
         if (first.value() == kingBit.value()) return InCheck;
       }
       break;

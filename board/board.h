@@ -69,8 +69,13 @@ class Board {
   uint64_t HashCode(int rep) const {
     return state.hashCode ^ rep_codes[rep < 0 ? 0 : (rep > MaxRepetitions ? MaxRepetitions : rep)];
   }
-  // How often the current position occurred before (0..2).
-  int rep_count() const;
+  // How often the current position occurred before (0..2). Inline: the
+  // search asks at every node, and mostly the half-move count answers.
+  int rep_count() const {
+    constexpr int MinMovesForRepetition = 3;
+    if (state.moveCount < MinMovesForRepetition) return 0;
+    return repetitions(MaxRepetitions);
+  }
   // Earlier occurrences of the current position within the half-move count
   // (entries 2, 4, ... plies back), stopping as soon as the count reaches
   // limit: the search's draw test.
@@ -121,9 +126,15 @@ class Board {
   // The part of the set made of the side's least valuable attacker type.
   Bitmap min_attacker(Bitmap attacks, ColorType attacker) const;
   // Check status of the side to move, cached in state.checkStatus.
-  CheckStatusType CheckStatus() const;
+  CheckStatusType CheckStatus() const {
+    if (state.checkStatus != CheckUnknown) return CheckStatusType(state.checkStatus);
+    return storeCheck(fullCheckTest());
+  }
   // The same, knowing the move just made.
-  CheckStatusType CheckStatus(Move lastMove) const;
+  CheckStatusType CheckStatus(Move lastMove) const {
+    if (state.checkStatus != CheckUnknown) return CheckStatusType(state.checkStatus);
+    return storeCheck(lastMoveCheckTest(lastMove));
+  }
   // Whether the move (of the side to move) checks the opponent: InCheck,
   // NotInCheck or CheckUnknown.
   CheckStatusType wouldCheck(Move move) const;
@@ -160,7 +171,11 @@ class Board {
   void setCastle(uint64_t& hash, ColorType s, int status);
   void rookLeaves(uint64_t& hash, ColorType s, Square sq);
   CheckStatusType fullCheckTest() const;
-  CheckStatusType storeCheck(CheckStatusType status) const;
+  CheckStatusType lastMoveCheckTest(Move lastMove) const;
+  CheckStatusType storeCheck(CheckStatusType status) const {
+    state.checkStatus = status;
+    return status;
+  }
 
   std::unique_ptr<uint64_t[]> repList;
   int repCount = 0;

@@ -4,7 +4,6 @@
 #include "board/movegen.h"
 
 #include <cstdint>
-#include <utility>
 
 #include "board/bearing.h"
 #include "board/bitmap.h"
@@ -91,8 +90,7 @@ void pawnCaptures(const Board& board, ColorType side, int promotionCount, MoveWr
   const bool white = side == White;
   const Bitmap first = white ? (pawns & ~FileHSquares) >> 7 : (pawns & ~FileASquares) << 7;
   const Bitmap second = white ? (pawns & ~FileASquares) >> 9 : (pawns & ~FileHSquares) << 9;
-  for (auto [targets, offset] : {std::pair{Bitmap(first & enemies), white ? 7 : -7},
-                                 std::pair{Bitmap(second & enemies), white ? 9 : -9}}) {
+  const auto capture = [&](Bitmap targets, int offset) {
     while (targets) {
       const int dest = targets.pop_first();
       const PieceType captured = TypeOfPiece(board.contents[dest]);
@@ -102,7 +100,9 @@ void pawnCaptures(const Board& board, ColorType side, int promotionCount, MoveWr
         out.add(CreateMove(dest + offset, dest, InvalidPiece, Pawn, captured, Normal));
       }
     }
-  }
+  };
+  capture(first & enemies, white ? 7 : -7);
+  capture(second & enemies, white ? 9 : -9);
   Bitmap pushes = pawn.shiftForward(pawns & rowMask(pawn.seventhRow0)) & ~board.allOccupied;
   while (pushes) {
     const int dest = pushes.pop_first();

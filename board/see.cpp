@@ -29,7 +29,7 @@ bool movesAlong(int type, int step) {
 Bitmap xray(const Board& board, int square, int target, ColorType side) {
   const int step = Bearing::directions[square][target];
   if (step == 0) return 0;
-  const Bitmap behind = Bearing::nearest_blocker(board, square, -step);
+  const Bitmap behind = Bearing::nearest_blocker(board.allOccupied, square, -step);
   if (behind == 0) return 0;
   const int piece = board.contents[behind.first_one()];
   return PieceColor(piece) == side && movesAlong(TypeOfPiece(piece), step) ? behind : Bitmap();
@@ -87,13 +87,16 @@ int attack_estimate(const Board& board, const Move& move) {
   const int victim = board.contents[target];
   const bool promotes = TypeOfMove(move) == Promotion;
 
+  // A pawn's guard settles a piece's capture before the other defenders
+  // are looked up.
+  const Bitmap pawnDefenders = Bearing::pawn_attacks[target][enemy] & board.pawn_bits[enemy];
+  if (TypeOfPiece(mover) != Pawn && pawnDefenders != 0) {
+    return PieceValue(TypeOfPiece(victim)) - PieceValue(TypeOfPiece(mover));
+  }
   Bitmap defenders = board.calc_attacks(target, enemy);
   if (defenders == 0) {
     return PieceValue(TypeOfPiece(victim)) +
            (promotes ? PieceValue(PromoteTo(move)) - PieceValue(Pawn) : 0);
-  }
-  if (TypeOfPiece(mover) != Pawn && (defenders & board.pawn_bits[enemy]) != 0) {
-    return PieceValue(TypeOfPiece(victim)) - PieceValue(TypeOfPiece(mover));
   }
   Bitmap attackers = board.calc_attacks(target, side) & ~Bitmap::square(start);
   if (TypeOfPiece(mover) != Knight) attackers |= xray(board, start, target, side);
