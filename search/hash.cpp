@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "platform/console.h"
+#include "search/relaxed.h"
 #include "search/stats.h"
 
 Hash_Slot* hashTable = nullptr;
@@ -23,6 +24,8 @@ constexpr int kNoDepthSeen = 10000;
 
 char* tableBlock = nullptr;
 LearnedPositionLookup learnedLookup = nullptr;
+// False while a TableUse of one thread lives: the locks are then skipped.
+Relaxed<bool> tableShared = true;
 
 size_t slotOf(uint64_t key) { return static_cast<uint32_t>(key) % hashSize; }
 size_t nextSlot(size_t slot) { return slot + 1 == hashSize ? 0 : slot + 1; }
@@ -44,10 +47,11 @@ size_t lockOf(size_t slot) { return slot / kSlotsPerLock % kSlotLocks; }
 // Holds the locks of the slots a probe or store of the key's slot touches:
 // that slot and the next kHashWalkSlots - 1 (wrapping). They lie in at most
 // two groups; the lower lock is always taken first, so two guards never
-// wait for each other.
+// wait for each other. Takes none while the table is not shared.
 class SlotGuard {
  public:
   explicit SlotGuard(size_t slot) {
+    if (!tableShared) return;
     size_t last = slot;
     for (int i = 1; i < kHashWalkSlots; ++i) last = nextSlot(last);
     const size_t a = lockOf(slot);
@@ -61,12 +65,12 @@ class SlotGuard {
   SlotGuard& operator=(const SlotGuard&) = delete;
   ~SlotGuard() {
     if (second_ != nullptr) second_->unlock();
-    first_->unlock();
+    if (first_ != nullptr) first_->unlock();
   }
 
  private:
-  std::mutex* first_;
-  std::mutex* second_;
+  std::mutex* first_ = nullptr;
+  std::mutex* second_ = nullptr;
 };
 
 // Where a probe found the key: entry 0, a second entry, or nowhere.
@@ -99,6 +103,7 @@ Lookup findEntry(uint64_t key, int depth) {
 
 bool learnedPosition(uint64_t key, const Board& board, Position_Info& result) {
   if (learnedLookup == nullptr) return false;
+  if (!tableShared) return learnedLookup(board, key, result);
   std::lock_guard<std::mutex> guard(hashLock);
   return learnedLookup(board, key, result);
 }
@@ -120,6 +125,10 @@ HashVerdict judge(const Position_Info& info, int ply, int alpha, int beta, Posit
 }  // namespace
 
 void setLearnedPositionLookup(LearnedPositionLookup lookup) { learnedLookup = lookup; }
+
+TableUse::TableUse(bool oneThread) : previousShared_(tableShared) { tableShared = !oneThread; }
+
+TableUse::~TableUse() { tableShared = previousShared_; }
 
 size_t hashSlotsFor(int64_t entries) {
   size_t slots = static_cast<size_t>(entries > 0 ? entries : 0) / 2;
