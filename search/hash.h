@@ -57,8 +57,23 @@ class TableUse {
 
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;
+constexpr size_t kHashCacheLine = 64;
 // Depth of a tablebase result (64 plies).
 constexpr int kTablebaseDepth = 768;
+
+// The slot of a key: its low 32 bits modulo the number of slots.
+inline size_t hashSlotOf(uint64_t key) { return static_cast<uint32_t>(key) % hashSize; }
+
+// Starts loading the slots a probe of the key reads: the key's slot and the
+// next kHashWalkSlots - 1, which lie in its cache line and the next (the
+// table is line-aligned with slack after its end). The work a node does
+// before its probe then overlaps the wait for memory.
+inline void prefetchHash(uint64_t key) {
+  if (hashTable == nullptr) return;
+  const uintptr_t slot = reinterpret_cast<uintptr_t>(hashTable + hashSlotOf(key));
+  __builtin_prefetch(reinterpret_cast<const void*>(slot));
+  __builtin_prefetch(reinterpret_cast<const void*>(slot + kHashCacheLine));
+}
 
 // Slots for a request of that many 16-byte entries: half, rounded up to even.
 size_t hashSlotsFor(int64_t entries);

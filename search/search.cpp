@@ -178,6 +178,8 @@ int Search::search(int alpha, int beta, int ply, int depth, int flags) {
   assert(alpha < beta);
   assert(ply > 0 && ply < kMaxPly);
   assert(depth >= 0);
+  // The probe comes after the draw test; most nodes probe the key of no repetition.
+  prefetchHash(board.HashCode(0));
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
   n->open(alpha, beta, ply);
