@@ -37,32 +37,6 @@ void SearchContext::set_killer(Move move, int ply) {
   firstKiller_[ply].store(move, relaxed);
 }
 
-Move SearchContext::first_killer(int ply) const {
-  return ply >= 0 && ply < MaxPly ? firstKiller_[ply].load(relaxed) : NullMove;
-}
-
-Move SearchContext::second_killer(int ply) const {
-  return ply >= 0 && ply < MaxPly ? secondKiller_[ply].load(relaxed) : NullMove;
-}
-
-int SearchContext::success(ColorType side, int start, int dest) const {
-  return history_[side][start][dest].success.load(relaxed);
-}
-
-int SearchContext::tries(ColorType side, int start, int dest) const {
-  return history_[side][start][dest].tries.load(relaxed);
-}
-
-int64_t SearchContext::history_ratio(ColorType side, int start, int dest) const {
-  const int64_t hits = success(side, start, dest);
-  const int64_t tried = tries(side, start, dest);
-  return tried > 0 ? hits * RatioScale / tried : RatioScale;
-}
-
-int SearchContext::piece_to_square(int piece, int dest) const {
-  return pieceToSquare_[piece][dest].load(relaxed);
-}
-
 void SearchContext::add_success(ColorType side, int start, int dest) {
   std::atomic<int32_t>& hits = history_[side][start][dest].success;
   hits.store(hits.load(relaxed) + 1, relaxed);

@@ -27,14 +27,29 @@ class SearchContext {
   // Records a killer at a ply; the old first killer becomes the second one
   // unless it is the same move. Plies outside the node stack are ignored.
   void set_killer(Move move, int ply);
-  Move first_killer(int ply) const;
-  Move second_killer(int ply) const;
+  // The readers are inline: the move ordering asks them for every quiet move.
+  Move first_killer(int ply) const {
+    return ply >= 0 && ply < MaxPly ? firstKiller_[ply].load(std::memory_order_relaxed) : NullMove;
+  }
+  Move second_killer(int ply) const {
+    return ply >= 0 && ply < MaxPly ? secondKiller_[ply].load(std::memory_order_relaxed) : NullMove;
+  }
 
-  int success(ColorType side, int start, int dest) const;
-  int tries(ColorType side, int start, int dest) const;
+  int success(ColorType side, int start, int dest) const {
+    return history_[side][start][dest].success.load(std::memory_order_relaxed);
+  }
+  int tries(ColorType side, int start, int dest) const {
+    return history_[side][start][dest].tries.load(std::memory_order_relaxed);
+  }
   // success * RatioScale / tries, in 64 bits (success may outgrow tries).
-  int64_t history_ratio(ColorType side, int start, int dest) const;
-  int piece_to_square(int piece, int dest) const;
+  int64_t history_ratio(ColorType side, int start, int dest) const {
+    const int64_t hits = success(side, start, dest);
+    const int64_t tried = tries(side, start, dest);
+    return tried > 0 ? hits * RatioScale / tried : RatioScale;
+  }
+  int piece_to_square(int piece, int dest) const {
+    return pieceToSquare_[piece][dest].load(std::memory_order_relaxed);
+  }
 
   // The node search's mark for a quiet move that became a node's best move.
   void add_success(ColorType side, int start, int dest);

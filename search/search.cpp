@@ -415,7 +415,7 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
     ++pending_.generatedMoves;
     n->current = move;
     const int givesCheck = board.wouldCheck(move);
-    int extension = moveDecision(n, n, givesCheck, ply, depth, move, false);
+    int extension = moveDecision(n, n, inCheck, givesCheck, ply, depth, move, false);
     if (extension == kPruneMove) {
       ++n->prunedCount;
       continue;
@@ -484,11 +484,11 @@ int Search::endOfNode(NodeInfo* n, int a0, int repetitions, Move hashMove, bool 
   }
   if (n->movesTried > 0 && n->alpha != a0)
     root->update_history(n, n->best, n->cutoff, n->depth, board.Side());
-  if (controller->hashTableEnabled) storeResult(n, a0, repetitions, hashMove);
+  if (controller->hashTableEnabled) storeResult(n, a0, repetitions, hashMove, inCheck);
   return n->score;
 }
 
-void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove) {
+void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck) {
   const int ply = n->ply;
   if (IsNull(n->best)) n->best = hashMove;
   const int score = n->score;
@@ -506,8 +506,8 @@ void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove) {
       type = n->prunedCount == 0 ? HashExact : NoHashValue;
     }
   }
-  const Hash_Entry entry(board.HashCode(repetitions), n->depth, controller->hashAge, type,
-                         board.CheckStatus() == InCheck, stored, n->beta > a0 + 1, n->best);
+  const Hash_Entry entry(board.HashCode(repetitions), n->depth, controller->hashAge, type, inCheck,
+                         stored, n->beta > a0 + 1, n->best);
   storeHash(entry, *root->stats);
 }
 
@@ -529,8 +529,8 @@ bool Search::makesPassedPawn(Move move) {
          (enemyPawns & masks[DestSquare(move)]) == 0;
 }
 
-int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth,
-                         Move move, bool fullEval) {
+int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, bool inCheck, int givesCheck, int ply,
+                         int depth, Move move, bool fullEval) {
   const SearchOptions& opts = searchOptions;
   Statistics& stats = *root->stats;
   const ColorType side = board.Side();
@@ -563,7 +563,7 @@ int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int pl
   }
   if (extension != 0) return limitExtension(extension, ply, root->iteration);
 
-  if (board.CheckStatus() == InCheck || givesCheck == InCheck) return 0;
+  if (inCheck || givesCheck == InCheck) return 0;
   if (depth > kReductionMinDepth) {
     if (!opts.late_move_reductions || !HasFlag(move, LowHistory)) return 0;
     if (PieceMoved(move) == Pawn &&
@@ -589,7 +589,8 @@ int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int pl
 
 int Search::calc_extensions(const Board&, NodeInfo* fwd, NodeInfo* splitNode, int givesCheck,
                             int ply, int depth, Move& move) {
-  return moveDecision(fwd, splitNode, givesCheck, ply, depth, move, true);
+  return moveDecision(fwd, splitNode, board.CheckStatus() == InCheck, givesCheck, ply, depth, move,
+                      true);
 }
 
 int Search::update_move(const Board& position, NodeInfo* target, NodeInfo* fwd, Move move,
