@@ -64,6 +64,12 @@ bool isQuiet(Move move) { return Capture(move) == Empty && TypeOfMove(move) != P
 
 int nonPawnMen(const Material& material) { return material.men() - material.pawn_count(); }
 
+// Starts loading an evaluation cache entry, which may straddle two cache lines.
+void prefetchEntry(const EvalCacheEntry* entry) {
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + sizeof(EvalCacheEntry) - 1);
+}
+
 }  // namespace
 
 namespace search_rules {
@@ -626,6 +632,8 @@ int Search::quiesce(int alpha, int beta, int ply, int depth) {
   assert(alpha < beta);
   assert(ply > 0 && ply < kMaxPly);
   assert(depth <= 0);
+  // The node reads its evaluation cache entry after the draw and check tests.
+  prefetchEntry(caches_->evalEntry(board.HashCode()));
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
   n->open(alpha, beta, ply);
