@@ -37,12 +37,6 @@ void SearchContext::set_killer(Move move, int ply) {
   firstKiller_[ply].store(move, relaxed);
 }
 
-int64_t SearchContext::history_ratio(ColorType side, int start, int dest) const {
-  const int64_t hits = success(side, start, dest);
-  const int64_t tried = tries(side, start, dest);
-  return tried > 0 ? hits * RatioScale / tried : RatioScale;
-}
-
 void SearchContext::add_success(ColorType side, int start, int dest) {
   std::atomic<int32_t>& hits = history_[side][start][dest].success;
   hits.store(hits.load(relaxed) + 1, relaxed);

@@ -42,7 +42,11 @@ class SearchContext {
     return history_[side][start][dest].tries.load(std::memory_order_relaxed);
   }
   // success * RatioScale / tries, in 64 bits (success may outgrow tries).
-  int64_t history_ratio(ColorType side, int start, int dest) const;
+  int64_t history_ratio(ColorType side, int start, int dest) const {
+    const int64_t hits = success(side, start, dest);
+    const int64_t tried = tries(side, start, dest);
+    return tried > 0 ? hits * RatioScale / tried : RatioScale;
+  }
   int piece_to_square(int piece, int dest) const {
     return pieceToSquare_[piece][dest].load(std::memory_order_relaxed);
   }

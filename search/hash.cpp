@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "board/board.h"
 #include "platform/console.h"
+#include "platform/memory.h"
+#include "search/relaxed.h"
 #include "search/stats.h"
 
 Hash_Slot* hashTable = nullptr;
@@ -15,17 +16,27 @@ std::mutex hashLock;
 
 namespace {
 
-constexpr size_t kTableAlignment = 128;
-constexpr size_t kBlockSlack = 256;
 constexpr int kPerMille = 1000;
 constexpr int kUnreachableDepth = kHashDepthMask + 1;
 constexpr int kNoDepthSeen = 10000;
 
-char* tableBlock = nullptr;
 LearnedPositionLookup learnedLookup = nullptr;
+// False while a TableUse of one thread lives: the locks are then skipped.
+Relaxed<bool> tableShared = true;
 
-size_t slotOf(uint64_t key) { return static_cast<uint32_t>(key) % hashSize; }
 size_t nextSlot(size_t slot) { return slot + 1 == hashSize ? 0 : slot + 1; }
+
+// Bytes of the table's block: whole huge pages, so that the system can back
+// the table with them (a probe then rarely misses the TLB), with a cache line
+// of slack after the slots for prefetchHash. 0 when the size overflows.
+size_t tableBlockBytes(size_t slots) {
+  constexpr size_t kMaxSlots =
+      (SIZE_MAX - kHashCacheLine - platform::kHugePageBytes) / sizeof(Hash_Slot);
+  if (slots > kMaxSlots) return 0;
+  const size_t bytes = slots * sizeof(Hash_Slot) + kHashCacheLine;
+  return (bytes + platform::kHugePageBytes - 1) / platform::kHugePageBytes *
+         platform::kHugePageBytes;
+}
 
 // The table's locks. One lock for the whole table made every search thread
 // wait for the others at every node; instead each group of kSlotsPerLock
@@ -33,8 +44,7 @@ size_t nextSlot(size_t slot) { return slot + 1 == hashSize ? 0 : slot + 1; }
 // line of its own.
 constexpr size_t kSlotsPerLock = 4;
 constexpr size_t kSlotLocks = 1024;
-constexpr size_t kCacheLine = 64;
-struct alignas(kCacheLine) SlotLock {
+struct alignas(kHashCacheLine) SlotLock {
   std::mutex mutex;
 };
 SlotLock slotLocks[kSlotLocks];
@@ -44,10 +54,11 @@ size_t lockOf(size_t slot) { return slot / kSlotsPerLock % kSlotLocks; }
 // Holds the locks of the slots a probe or store of the key's slot touches:
 // that slot and the next kHashWalkSlots - 1 (wrapping). They lie in at most
 // two groups; the lower lock is always taken first, so two guards never
-// wait for each other.
+// wait for each other. Takes none while the table is not shared.
 class SlotGuard {
  public:
   explicit SlotGuard(size_t slot) {
+    if (!tableShared) return;
     size_t last = slot;
     for (int i = 1; i < kHashWalkSlots; ++i) last = nextSlot(last);
     const size_t a = lockOf(slot);
@@ -61,12 +72,12 @@ class SlotGuard {
   SlotGuard& operator=(const SlotGuard&) = delete;
   ~SlotGuard() {
     if (second_ != nullptr) second_->unlock();
-    first_->unlock();
+    if (first_ != nullptr) first_->unlock();
   }
 
  private:
-  std::mutex* first_;
-  std::mutex* second_;
+  std::mutex* first_ = nullptr;
+  std::mutex* second_ = nullptr;
 };
 
 // Where a probe found the key: entry 0, a second entry, or nowhere.
@@ -79,7 +90,7 @@ struct Lookup {
 // first second entry with the key wins.
 Lookup findEntry(uint64_t key, int depth) {
   Lookup found;
-  size_t slot = slotOf(key);
+  size_t slot = hashSlotOf(key);
   const Hash_Entry& first = hashTable[slot].entries[0];
   if (first.key() == key) {
     found.entry = &first;
@@ -99,6 +110,7 @@ Lookup findEntry(uint64_t key, int depth) {
 
 bool learnedPosition(uint64_t key, const Board& board, Position_Info& result) {
   if (learnedLookup == nullptr) return false;
+  if (!tableShared) return learnedLookup(board, key, result);
   std::lock_guard<std::mutex> guard(hashLock);
   return learnedLookup(board, key, result);
 }
@@ -121,32 +133,36 @@ HashVerdict judge(const Position_Info& info, int ply, int alpha, int beta, Posit
 
 void setLearnedPositionLookup(LearnedPositionLookup lookup) { learnedLookup = lookup; }
 
+TableUse::TableUse(bool oneThread) : previousShared_(tableShared) { tableShared = !oneThread; }
+
+TableUse::~TableUse() { tableShared = previousShared_; }
+
 size_t hashSlotsFor(int64_t entries) {
   size_t slots = static_cast<size_t>(entries > 0 ? entries : 0) / 2;
   return slots + (slots & 1);
 }
 
 int initHash(int64_t entries) {
-  if (tableBlock != nullptr) return 1;
+  if (hashTable != nullptr) return 1;
   size_t slots = hashSlotsFor(entries);
   if (slots == 0) return 0;
-  tableBlock = new (std::nothrow) char[slots * sizeof(Hash_Slot) + kBlockSlack];
-  if (tableBlock == nullptr) {
+  const size_t bytes = tableBlockBytes(slots);
+  void* block = bytes != 0 ? std::aligned_alloc(platform::kHugePageBytes, bytes) : nullptr;
+  if (block == nullptr) {
     console::ErrorLine() << "warning: cannot allocate the hash table (" << slots * sizeof(Hash_Slot)
                          << " bytes); searching without it";
     return 0;
   }
-  uintptr_t start =
-      (reinterpret_cast<uintptr_t>(tableBlock) + kTableAlignment) & ~(kTableAlignment - 1);
-  hashTable = reinterpret_cast<Hash_Slot*>(start);
+  // Before the clearing touches the pages, so that they come huge.
+  platform::adviseHugePages(block, bytes);
+  hashTable = static_cast<Hash_Slot*>(block);
   hashSize = slots;
   clearHash();
   return 1;
 }
 
 void freeHash() {
-  delete[] tableBlock;
-  tableBlock = nullptr;
+  std::free(hashTable);
   hashTable = nullptr;
   hashSize = 0;
 }
@@ -169,7 +185,7 @@ int valueFromTable(int value, int ply) {
 }
 
 void storeHash(const Hash_Entry& entry, Statistics& stats) {
-  size_t slot = slotOf(entry.key());
+  size_t slot = hashSlotOf(entry.key());
   SlotGuard guard(slot);
   hashTable[slot].entries[0] = entry;
   const int depth = entry.info().depth();
@@ -217,7 +233,7 @@ HashVerdict probeHash(uint64_t key, const Board& board, int ply, int depth, int 
                       Position_Info& result) {
   result = Position_Info();
   {
-    SlotGuard guard(slotOf(key));
+    SlotGuard guard(hashSlotOf(key));
     Lookup found = findEntry(key, depth);
     if (found.entry != nullptr) {
       result = found.entry->info();
@@ -234,7 +250,7 @@ int lookupPonderMove(uint64_t key, const Board& board, Position_Info& result) {
   if (hashTable == nullptr) return 0;
   bool found = false;
   {
-    SlotGuard guard(slotOf(key));
+    SlotGuard guard(hashSlotOf(key));
     // An unreachable depth makes a second entry with the key win over entry 0.
     Lookup lookup = findEntry(key, kUnreachableDepth);
     if (lookup.entry != nullptr) {

@@ -3,7 +3,8 @@
 // search thread. Entry 0 of a slot takes every store; entry 1 keeps deeper
 // results under a replacement rule that walks three slots. Probes and
 // stores lock the slots they touch themselves, so threads working on
-// different parts of the table never wait for each other. Sized by the controller,
+// different parts of the table never wait for each other; a search on one
+// thread declares the table its own (TableUse) and takes no locks. Sized by the controller,
 // probed and written by the node search, read by the statistics for the
 // ponder move.
 
@@ -32,16 +33,47 @@ extern std::mutex hashLock;
 
 // Where a probe that misses the table looks next: the positions learned in
 // earlier games. Fills info and returns true when the key has a record.
-// Called with hashLock held.
+// Called with hashLock held while the table is shared (see TableUse).
 using LearnedPositionLookup = bool (*)(const Board& board, uint64_t key, Position_Info& info);
 // Installed by the front end while a position book is in use; null (the
 // start) leaves the probe with the table alone.
 void setLearnedPositionLookup(LearnedPositionLookup lookup);
 
+// The table's users while it lives: with oneThread, the calling thread alone
+// (a search without workers), so probes and stores skip the slot locks and
+// hashLock, which no other thread can take meanwhile; otherwise any thread,
+// under the locks (also the state without a TableUse). Scopes nest: the
+// previous state comes back when one ends.
+class TableUse {
+ public:
+  explicit TableUse(bool oneThread);
+  ~TableUse();
+  TableUse(const TableUse&) = delete;
+  TableUse& operator=(const TableUse&) = delete;
+
+ private:
+  bool previousShared_;
+};
+
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;
+constexpr size_t kHashCacheLine = 64;
 // Depth of a tablebase result (64 plies).
 constexpr int kTablebaseDepth = 768;
+
+// The slot of a key: its low 32 bits modulo the number of slots.
+inline size_t hashSlotOf(uint64_t key) { return static_cast<uint32_t>(key) % hashSize; }
+
+// Starts loading the slots a probe of the key reads: the key's slot and the
+// next kHashWalkSlots - 1, which lie in its cache line and the next (the
+// table is line-aligned with slack after its end). The work a node does
+// before its probe then overlaps the wait for memory.
+inline void prefetchHash(uint64_t key) {
+  if (hashTable == nullptr) return;
+  const uintptr_t slot = reinterpret_cast<uintptr_t>(hashTable + hashSlotOf(key));
+  __builtin_prefetch(reinterpret_cast<const void*>(slot));
+  __builtin_prefetch(reinterpret_cast<const void*>(slot + kHashCacheLine));
+}
 
 // Slots for a request of that many 16-byte entries: half, rounded up to even.
 size_t hashSlotsFor(int64_t entries);

@@ -64,6 +64,12 @@ bool isQuiet(Move move) { return Capture(move) == Empty && TypeOfMove(move) != P
 
 int nonPawnMen(const Material& material) { return material.men() - material.pawn_count(); }
 
+// Starts loading an evaluation cache entry, which may straddle two cache lines.
+void prefetchEntry(const EvalCacheEntry* entry) {
+  __builtin_prefetch(entry);
+  __builtin_prefetch(reinterpret_cast<const char*>(entry) + sizeof(EvalCacheEntry) - 1);
+}
+
 }  // namespace
 
 namespace search_rules {
@@ -178,6 +184,8 @@ int Search::search(int alpha, int beta, int ply, int depth, int flags) {
   assert(alpha < beta);
   assert(ply > 0 && ply < kMaxPly);
   assert(depth >= 0);
+  // The probe comes after the draw test; most nodes probe the key of no repetition.
+  prefetchHash(board.HashCode(0));
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
   n->open(alpha, beta, ply);
@@ -413,7 +421,7 @@ bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
     ++pending_.generatedMoves;
     n->current = move;
     const int givesCheck = board.wouldCheck(move);
-    int extension = moveDecision(n, n, givesCheck, ply, depth, move, false);
+    int extension = moveDecision(n, n, inCheck, givesCheck, ply, depth, move, false);
     if (extension == kPruneMove) {
       ++n->prunedCount;
       continue;
@@ -482,11 +490,11 @@ int Search::endOfNode(NodeInfo* n, int a0, int repetitions, Move hashMove, bool 
   }
   if (n->movesTried > 0 && n->alpha != a0)
     root->update_history(n, n->best, n->cutoff, n->depth, board.Side());
-  if (controller->hashTableEnabled) storeResult(n, a0, repetitions, hashMove);
+  if (controller->hashTableEnabled) storeResult(n, a0, repetitions, hashMove, inCheck);
   return n->score;
 }
 
-void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove) {
+void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck) {
   const int ply = n->ply;
   if (IsNull(n->best)) n->best = hashMove;
   const int score = n->score;
@@ -504,8 +512,8 @@ void Search::storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove) {
       type = n->prunedCount == 0 ? HashExact : NoHashValue;
     }
   }
-  const Hash_Entry entry(board.HashCode(repetitions), n->depth, controller->hashAge, type,
-                         board.CheckStatus() == InCheck, stored, n->beta > a0 + 1, n->best);
+  const Hash_Entry entry(board.HashCode(repetitions), n->depth, controller->hashAge, type, inCheck,
+                         stored, n->beta > a0 + 1, n->best);
   storeHash(entry, *root->stats);
 }
 
@@ -527,8 +535,8 @@ bool Search::makesPassedPawn(Move move) {
          (enemyPawns & masks[DestSquare(move)]) == 0;
 }
 
-int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth,
-                         Move move, bool fullEval) {
+int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, bool inCheck, int givesCheck, int ply,
+                         int depth, Move move, bool fullEval) {
   const SearchOptions& opts = searchOptions;
   Statistics& stats = *root->stats;
   const ColorType side = board.Side();
@@ -561,7 +569,7 @@ int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int pl
   }
   if (extension != 0) return limitExtension(extension, ply, root->iteration);
 
-  if (board.CheckStatus() == InCheck || givesCheck == InCheck) return 0;
+  if (inCheck || givesCheck == InCheck) return 0;
   if (depth > kReductionMinDepth) {
     if (!opts.late_move_reductions || !HasFlag(move, LowHistory)) return 0;
     if (PieceMoved(move) == Pawn &&
@@ -587,7 +595,8 @@ int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int pl
 
 int Search::calc_extensions(const Board&, NodeInfo* fwd, NodeInfo* splitNode, int givesCheck,
                             int ply, int depth, Move& move) {
-  return moveDecision(fwd, splitNode, givesCheck, ply, depth, move, true);
+  return moveDecision(fwd, splitNode, board.CheckStatus() == InCheck, givesCheck, ply, depth, move,
+                      true);
 }
 
 int Search::update_move(const Board& position, NodeInfo* target, NodeInfo* fwd, Move move,
@@ -623,6 +632,8 @@ int Search::quiesce(int alpha, int beta, int ply, int depth) {
   assert(alpha < beta);
   assert(ply > 0 && ply < kMaxPly);
   assert(depth <= 0);
+  // The node reads its evaluation cache entry after the draw and check tests.
+  prefetchEntry(caches_->evalEntry(board.HashCode()));
   NodeInfo* const caller = node;
   NodeInfo* const n = node = &nodeStack[ply];
   n->open(alpha, beta, ply);

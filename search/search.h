@@ -251,8 +251,9 @@ class Search {
  private:
   bool canTakeKing();
   bool inTablebaseRange(int ply) const;
-  int moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth, Move move,
-                   bool fullEval);
+  // inCheck: the side to move at the node is in check.
+  int moveDecision(NodeInfo* fwd, NodeInfo* shared, bool inCheck, int givesCheck, int ply,
+                   int depth, Move move, bool fullEval);
   bool isRecapture(const NodeInfo* fwd, Move move);
   bool makesPassedPawn(Move move);
   // Steps of the node body; the bool ones return true when the node ends
@@ -268,7 +269,7 @@ class Search {
   // The move loop; false when a move captures the king (illegal position).
   bool searchMoves(NodeInfo* n, bool inCheck, Move hashMove);
   int endOfNode(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck);
-  void storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove);
+  void storeResult(NodeInfo* n, int a0, int repetitions, Move hashMove, bool inCheck);
   int standPatScore(NodeInfo* n, int material, EvalCacheEntry* entry);
   bool delayedDeltaPrune(const NodeInfo* n, Move move, int standPat);
   QuietResult quiescenceCaptures(NodeInfo* n, const QuiescenceFrame& frame);

@@ -113,6 +113,8 @@ Move SearchController::find_best_move(const Board& board, int searchType, int ti
   if (excludedCount != 0) keepExcludedMoves = 1;
   hashAge = (hashAge + 1) % MaxHashAge;
   quitHandedOver = false;
+  // Without workers no other thread meets this search in the table.
+  const TableUse tableUse(pool->count() == 1);
   rootSearch->init(board);
   return rootSearch->findBestMove(searchType, timeTarget, extraTime, plyLimit, background, &stats,
                                   talk, excludedMoves, excludedCount);

@@ -46,18 +46,43 @@ void storeAndProbe(unsigned seed, int& found, int& torn) {
   }
 }
 
-TEST(SharedTable, ConcurrentStoresAndProbesNeverMixEntries) {
-  ASSERT_EQ(initHash(kEntries), 1);
-  clearHash();
+// kThreads threads at once, each with its own seed.
+void storeAndProbeInThreads(unsigned seed) {
   std::vector<int> found(kThreads), torn(kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back(storeAndProbe, 1234u + i, std::ref(found[i]), std::ref(torn[i]));
+    threads.emplace_back(storeAndProbe, seed + i, std::ref(found[i]), std::ref(torn[i]));
   for (std::thread& thread : threads) thread.join();
   for (int i = 0; i < kThreads; ++i) {
     EXPECT_GT(found[i], 0) << "thread " << i;
     EXPECT_EQ(torn[i], 0) << "thread " << i;
   }
+}
+
+TEST(SharedTable, ConcurrentStoresAndProbesNeverMixEntries) {
+  ASSERT_EQ(initHash(kEntries), 1);
+  clearHash();
+  storeAndProbeInThreads(1234u);
+  freeHash();
+}
+
+// A one-thread search uses the table without locks; when its scope ends,
+// inside a scope of several threads or none, the threads lock again.
+TEST(SharedTable, LocksAgainWhenAOneThreadScopeEnds) {
+  ASSERT_EQ(initHash(kEntries), 1);
+  clearHash();
+  {
+    const TableUse severalThreads(false);
+    {
+      const TableUse oneThread(true);
+      int found = 0, torn = 0;
+      storeAndProbe(55u, found, torn);
+      EXPECT_GT(found, 0);
+      EXPECT_EQ(torn, 0);
+    }
+    storeAndProbeInThreads(77u);
+  }
+  storeAndProbeInThreads(88u);
   freeHash();
 }
 
