@@ -253,6 +253,13 @@ void Search::flushCounters() {
   stats.generatedMoves += pending_.generatedMoves;
   stats.hashSearches += pending_.hashSearches;
   stats.hashHits += pending_.hashHits;
+  stats.futilityPrunes += pending_.futilityPrunes;
+  stats.nullCutoffs += pending_.nullCutoffs;
+  stats.checkExtensions += pending_.checkExtensions;
+  stats.recaptureExtensions += pending_.recaptureExtensions;
+  stats.threatExtensions += pending_.threatExtensions;
+  stats.pawnExtensions += pending_.pawnExtensions;
+  stats.forcedExtensions += pending_.forcedExtensions;
   root->nodeCounter += pending_.batch;
   pending_ = PendingCounters();
 }
@@ -358,7 +365,7 @@ bool Search::nullMoveEnds(NodeInfo* n, int& value) {
       if (value == kIllegalScore) return true;
     }
     if (value >= beta) {
-      ++root->stats->nullCutoffs;
+      ++pending_.nullCutoffs;
       return true;
     }
   }
@@ -394,7 +401,7 @@ bool Search::internalDeepening(NodeInfo* n, int a0, Move& hashMove, int& value) 
 
 bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
   RootSearch& top = *root;
-  Statistics& stats = *top.stats;
+  PendingCounters& stats = pending_;
   const int ply = n->ply;
   const int depth = n->depth;
   Move_Generator generator(board, &top.context, ply, hashMove);
@@ -530,7 +537,7 @@ bool Search::makesPassedPawn(Move move) {
 int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int ply, int depth,
                          Move move, bool fullEval) {
   const SearchOptions& opts = searchOptions;
-  Statistics& stats = *root->stats;
+  PendingCounters& stats = pending_;
   const ColorType side = board.Side();
   int extension = 0;
   if (opts.forced_extension && HasFlag(move, Forced)) {
@@ -587,7 +594,11 @@ int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, int givesCheck, int pl
 
 int Search::calc_extensions(const Board&, NodeInfo* fwd, NodeInfo* splitNode, int givesCheck,
                             int ply, int depth, Move& move) {
-  return moveDecision(fwd, splitNode, givesCheck, ply, depth, move, true);
+  const int decision = moveDecision(fwd, splitNode, givesCheck, ply, depth, move, true);
+  // Few moves come from split points: their counts reach the statistics at
+  // once.
+  flushCounters();
+  return decision;
 }
 
 int Search::update_move(const Board& position, NodeInfo* target, NodeInfo* fwd, Move move,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/movegen.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
@@ -18,23 +19,29 @@ ThreadInfo::ThreadInfo(int threadIndex, ThreadPool* owner, Search* search, Job j
 ThreadInfo::~ThreadInfo() { stop(); }
 
 void ThreadInfo::idle_loop() {
-  std::unique_lock<std::mutex> guard(mutex_);
+  const auto called = [this] {
+    return assigned_.load(std::memory_order_acquire) ||
+           exitRequested_.load(std::memory_order_acquire);
+  };
   for (;;) {
-    // Only a start or an exit request ends the sleep: a worker that has
+    const int64_t start = platform::microseconds();
+    // Only a start or an exit request ends the wait: a worker that has
     // left its split point never runs again on a stale wake-up.
-    wake_.wait(guard, [this] { return assigned_ || exitRequested_; });
-    if (exitRequested_) return;
-    assigned_ = false;
-    guard.unlock();
+    if (!platform::spinUntil(kSpinBudget, called)) {
+      std::unique_lock<std::mutex> guard(mutex_);
+      wake_.wait(guard, called);
+    }
+    idleMicroseconds += platform::microseconds() - start;
+    if (exitRequested_.load(std::memory_order_acquire)) return;
+    assigned_.store(false, std::memory_order_relaxed);
     job_(this);
-    guard.lock();
   }
 }
 
 void ThreadInfo::start() {
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    assigned_ = true;
+    assigned_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
 }
@@ -43,7 +50,7 @@ void ThreadInfo::stop() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    exitRequested_ = true;
+    exitRequested_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
   thread_.join();
@@ -177,6 +184,7 @@ split_t* Search::split(NodeInfo* splitNode, ThreadInfo* worker, int ply, int dep
   point->depth = depth;
   // The pool never has more workers than a split point holds.
   point->workers.add(worker);
+  point->active.fetch_add(1, std::memory_order_relaxed);
   ++splitNode->workerCount;
   worker->state.store(ThreadInfo::Busy, std::memory_order_relaxed);
   worker->splitNode = splitNode;
@@ -225,7 +233,7 @@ void Search::searchSMP(ThreadInfo*) {
   const bool inCheck = board.CheckStatus() == InCheck;
   const BoardState saved = board.state;
   Move_Generator* generator = s->moveGenerator;
-  Statistics& stats = *root->stats;
+  PendingCounters& stats = pending_;
   while (s->cutoff == 0 && !terminated) {
     // The generator takes the node lock itself.
     Move move = inCheck ? generator->NextEvasionShared() : generator->NextMoveShared();
@@ -289,6 +297,7 @@ int Search::join(NodeInfo* splitNode, ThreadInfo* worker) {
   std::lock_guard<std::mutex> guard(splitNode->splitPoint->nodeLock);
   split_t* point = splitNode->splitPoint;
   point->workers.remove(worker);
+  point->active.fetch_sub(1, std::memory_order_release);
   const int left = point->workers.size();
   // Under the node lock, so the master cannot miss it (see waitUntil).
   if (left == 0) thread->wakeUp();
@@ -308,8 +317,11 @@ void Search::maybe_wait(NodeInfo* splitNode) {
 
 void Search::waitForThreadCompletion(NodeInfo* splitNode) {
   split_t* point = splitNode->splitPoint;
+  const int64_t start = platform::microseconds();
+  thread->pollUntil([point] { return point->active.load(std::memory_order_acquire) == 0; });
   std::unique_lock<std::mutex> guard(point->nodeLock);
   thread->waitUntil(guard, [point] { return point->workers.size() == 0; });
+  thread->waitMicroseconds += platform::microseconds() - start;
 }
 
 // Stops the searches working at the split points of search from the top of

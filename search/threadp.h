@@ -1,16 +1,20 @@
 #pragma once
 // The threads of the parallel search. Every search thread has a ThreadInfo;
 // the ThreadPool, built by the SearchController, owns them and the workers'
-// Search objects. Workers sleep until a searching thread (the master) hands
-// them the remaining moves of a node, a split point, and go back to sleep
-// when it is done. The split protocol itself (Search::maybe_split and the
-// other Search members that share a node) lives in threadp.cpp.
+// Search objects. Workers wait (polling briefly, then asleep) until a
+// searching thread (the master) hands them the remaining moves of a node, a
+// split point, and go back to waiting when it is done. The split protocol
+// itself (Search::maybe_split and the other Search members that share a
+// node) lives in threadp.cpp.
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "platform/memory.h"
+#include "platform/spin.h"
+#include "search/relaxed.h"
 #include "search/searchoptions.h"
 
 class Search;
@@ -20,8 +24,9 @@ struct NodeInfo;
 
 // One search thread. Thread 0 is the thread that runs the root search and
 // has no thread of its own; every other index runs idle_loop on its own
-// std::thread. Used by the ThreadPool and by the split protocol.
-class ThreadInfo {
+// std::thread. Used by the ThreadPool and by the split protocol. A record
+// starts a cache line: a waiting worker polls it.
+class alignas(platform::kCacheLine) ThreadInfo {
  public:
   enum State : int { Idle = 0, Busy = 1, Waiting = 2, ExitRequested = 3 };
   // What a woken worker runs for each piece of work it is handed.
@@ -34,8 +39,8 @@ class ThreadInfo {
   // Ends the worker (see stop) if that has not happened yet.
   virtual ~ThreadInfo();
 
-  // The worker's loop: sleeps until it is started or asked to exit, and runs
-  // its job once for every start.
+  // The worker's loop: waits (polling a while, then asleep) until it is
+  // started or asked to exit, and runs its job once for every start.
   void idle_loop();
   // Hands the prepared work to the worker. A start given while the worker is
   // still on its way back to sleep is kept, not lost.
@@ -44,6 +49,15 @@ class ThreadInfo {
   // request is never undone; a worker busy with its job exits after it.
   void stop();
 
+  // The master's first wait at its split point: polls ready(), read without
+  // a lock, for a while before waitUntil. Workers mostly finish within the
+  // poll, and waking a sleeper takes a good part of it.
+  template <typename Ready>
+  void pollUntil(Ready ready) {
+    state.store(Waiting, std::memory_order_relaxed);
+    platform::spinUntil(kSpinBudget, ready);
+    state.store(Busy, std::memory_order_relaxed);
+  }
   // The master's sleep at its split point: waits with the split point's
   // node lock held (released while asleep) until done() is true. done is
   // read only under that lock, so the last worker's wakeUp is never lost.
@@ -60,18 +74,27 @@ class ThreadInfo {
   // Read by other threads without a lock (idle test, thread usage). Idle
   // and busy change under the pool lock; a master marks its own wait.
   std::atomic<int> state{Idle};
+  // Time the thread spent waiting, for the thread benchmark: for work (a
+  // worker in idle_loop) and for its workers (a master at its split point).
+  // Written by the thread itself, read by others when it is done.
+  Relaxed<int64_t> idleMicroseconds = 0;
+  Relaxed<int64_t> waitMicroseconds = 0;
   Search* work;                   // the RootSearch for thread 0
   NodeInfo* splitNode = nullptr;  // node of the split point it works at
   ThreadPool* const pool;
   const int index;
 
  private:
+  // How long a thread polls for work or for its workers before it sleeps.
+  static constexpr std::chrono::microseconds kSpinBudget{5000};
+
   Job job_;
-  std::mutex mutex_;                     // guards assigned_ and exitRequested_
+  std::mutex mutex_;                     // the worker's sleep
   std::condition_variable wake_;         // work assigned or exit requested
   std::condition_variable workersLeft_;  // the master's wait for its workers
-  bool assigned_ = false;
-  bool exitRequested_ = false;
+  // Set under mutex_ (so a sleeper cannot miss them), polled without it.
+  std::atomic<bool> assigned_{false};
+  std::atomic<bool> exitRequested_{false};
   std::thread thread_;
 };
 
@@ -115,7 +138,8 @@ class ThreadPool {
   // The job of every worker: search at its split point, then leave it.
   static void searchAtSplitPoint(ThreadInfo* thread);
 
-  std::mutex lock_;
-  ThreadInfo* threads_[kMaxSearchThreads] = {};
+  // On a line of its own: the threads read threads_ at every split offer.
+  alignas(platform::kCacheLine) std::mutex lock_;
+  alignas(platform::kCacheLine) ThreadInfo* threads_[kMaxSearchThreads] = {};
   int count_;
 };
