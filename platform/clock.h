@@ -1,6 +1,7 @@
 #pragma once
 // The engine's clock: a monotonic millisecond count. The time control works in
-// centiseconds; both come from steady_clock so wall-clock changes never matter.
+// centiseconds, the thread benchmark's waits in microseconds; all come from
+// steady_clock so wall-clock changes never matter.
 
 #include <chrono>
 #include <cstdint>
@@ -13,5 +14,10 @@ inline int64_t milliseconds() {
 }
 
 inline int64_t centiseconds() { return milliseconds() / 10; }
+
+inline int64_t microseconds() {
+  using namespace std::chrono;
+  return duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/memory.h"
 #include "search/pinfo.h"
 
 class Board;
@@ -57,7 +58,7 @@ class TableUse {
 
 // Slots and bytes of the sizing rule.
 constexpr int kHashWalkSlots = 3;
-constexpr size_t kHashCacheLine = 64;
+constexpr size_t kHashCacheLine = platform::kCacheLine;
 // Depth of a tablebase result (64 plies).
 constexpr int kTablebaseDepth = 768;
 

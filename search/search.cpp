@@ -114,7 +114,13 @@ int drawValue(int ratingDiff, int contempt, bool rootSideToMove) {
 using namespace search_rules;
 
 Search::Search(SearchController* owner)
-    : caches_(new (std::nothrow) ScoringCaches()),
+    : Search(owner, std::shared_ptr<ScoringCaches>(new (std::nothrow) ScoringCaches())) {}
+
+Search::Search(SearchController* owner, const Search& sameThread)
+    : Search(owner, sameThread.caches_) {}
+
+Search::Search(SearchController* owner, std::shared_ptr<ScoringCaches> caches)
+    : caches_(std::move(caches)),
       controller(owner),
       searchOptions(owner->searchOptions),
       root(owner->getRootSearch()) {
@@ -261,6 +267,13 @@ void Search::flushCounters() {
   stats.generatedMoves += pending_.generatedMoves;
   stats.hashSearches += pending_.hashSearches;
   stats.hashHits += pending_.hashHits;
+  stats.futilityPrunes += pending_.futilityPrunes;
+  stats.nullCutoffs += pending_.nullCutoffs;
+  stats.checkExtensions += pending_.checkExtensions;
+  stats.recaptureExtensions += pending_.recaptureExtensions;
+  stats.threatExtensions += pending_.threatExtensions;
+  stats.pawnExtensions += pending_.pawnExtensions;
+  stats.forcedExtensions += pending_.forcedExtensions;
   root->nodeCounter += pending_.batch;
   pending_ = PendingCounters();
 }
@@ -366,7 +379,7 @@ bool Search::nullMoveEnds(NodeInfo* n, int& value) {
       if (value == kIllegalScore) return true;
     }
     if (value >= beta) {
-      ++root->stats->nullCutoffs;
+      ++pending_.nullCutoffs;
       return true;
     }
   }
@@ -402,7 +415,7 @@ bool Search::internalDeepening(NodeInfo* n, int a0, Move& hashMove, int& value) 
 
 bool Search::searchMoves(NodeInfo* n, bool inCheck, Move hashMove) {
   RootSearch& top = *root;
-  Statistics& stats = *top.stats;
+  PendingCounters& stats = pending_;
   const int ply = n->ply;
   const int depth = n->depth;
   Move_Generator generator(board, &top.context, ply, hashMove);
@@ -538,7 +551,7 @@ bool Search::makesPassedPawn(Move move) {
 int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, bool inCheck, int givesCheck, int ply,
                          int depth, Move move, bool fullEval) {
   const SearchOptions& opts = searchOptions;
-  Statistics& stats = *root->stats;
+  PendingCounters& stats = pending_;
   const ColorType side = board.Side();
   int extension = 0;
   if (opts.forced_extension && HasFlag(move, Forced)) {
@@ -595,8 +608,12 @@ int Search::moveDecision(NodeInfo* fwd, NodeInfo* shared, bool inCheck, int give
 
 int Search::calc_extensions(const Board&, NodeInfo* fwd, NodeInfo* splitNode, int givesCheck,
                             int ply, int depth, Move& move) {
-  return moveDecision(fwd, splitNode, board.CheckStatus() == InCheck, givesCheck, ply, depth, move,
-                      true);
+  const int decision = moveDecision(fwd, splitNode, board.CheckStatus() == InCheck, givesCheck, ply,
+                                    depth, move, true);
+  // Few moves come from split points: their counts reach the statistics at
+  // once.
+  flushCounters();
+  return decision;
 }
 
 int Search::update_move(const Board& position, NodeInfo* target, NodeInfo* fwd, Move move,

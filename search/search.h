@@ -7,12 +7,14 @@
 // (search/threadp.h) gives each worker thread a plain Search and defines the
 // split-point methods declared here.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "board/board.h"
 #include "board/history.h"
 #include "board/tovrset.h"
+#include "platform/memory.h"
 #include "search/hash.h"
 #include "search/relaxed.h"
 #include "search/searchoptions.h"
@@ -46,8 +48,10 @@ constexpr int kThreatExtension = 6;
 constexpr int kReduction = -12;
 
 // The node record of one ply. Fields the split protocol shares between
-// threads without the node lock are Relaxed.
-struct NodeInfo {
+// threads without the node lock are Relaxed. Each record starts a cache
+// line: the workers of a split node write its record while its owner works
+// on the next one.
+struct alignas(platform::kCacheLine) NodeInfo {
   // Node flags.
   static constexpr int IID = 1;
   static constexpr int VERIFY = 2;
@@ -99,13 +103,16 @@ struct NodeInfo {
   Relaxed<int> workerCount = 0;
 };
 
-// A node whose remaining moves are shared with worker threads.
-struct split_t {
+// A node whose remaining moves are shared with worker threads. Each starts a
+// cache line, so its node lock shares none with a neighbour.
+struct alignas(platform::kCacheLine) split_t {
   TovrelSet<ThreadInfo*, kMaxSplitWorkers> workers;
   Move moves[MaxMoves];
   int ply = 0;
   int depth = 0;
   std::mutex nodeLock;
+  // The size of workers, for the master to poll without the lock.
+  std::atomic<int> active{0};
 };
 
 // The node lock of a split node; only valid while the node has a split point.
@@ -142,6 +149,10 @@ int drawValue(int ratingDiff, int contempt, bool rootSideToMove);
 class Search {
  public:
   explicit Search(SearchController* controller);
+  // A second search of the thread of sameThread (its help at another
+  // thread's split point while it waits at its own): shares that search's
+  // caches, as the two never run at once.
+  Search(SearchController* controller, const Search& sameThread);
   virtual ~Search();
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -206,21 +217,31 @@ class Search {
     int depth;
   };
 
-  // The busiest counters of the root's statistics and of the time check,
-  // kept per thread and added to the shared ones in batches, so that the
-  // threads do not write the same cache lines at every node. Everything is
-  // added when the outermost node search of this object returns.
+  // The counters of the root's statistics and of the time check that the
+  // node search moves at every node or move, kept per thread and added to
+  // the shared ones in batches, so that the threads do not write the same
+  // cache lines all the time. Everything is added when the outermost node
+  // search of this object returns.
   struct PendingCounters {
     uint64_t nodes = 0;
     uint64_t qnodes = 0;
     uint64_t generatedMoves = 0;
     uint64_t hashSearches = 0;
     uint64_t hashHits = 0;
+    uint64_t futilityPrunes = 0;
+    uint64_t nullCutoffs = 0;
+    uint64_t checkExtensions = 0;
+    uint64_t recaptureExtensions = 0;
+    uint64_t threatExtensions = 0;
+    uint64_t pawnExtensions = 0;
+    uint64_t forcedExtensions = 0;
     int batch = 0;
   };
   static constexpr int kCounterBatch = 256;
 
-  std::unique_ptr<ScoringCaches> caches_;
+  Search(SearchController* controller, std::shared_ptr<ScoringCaches> caches);
+
+  std::shared_ptr<ScoringCaches> caches_;
   PendingCounters pending_;
   int callDepth_ = 0;
 

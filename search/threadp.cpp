@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/movegen.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "search/rootsearch.h"
 #include "search/search.h"
@@ -18,23 +19,38 @@ ThreadInfo::ThreadInfo(int threadIndex, ThreadPool* owner, Search* search, Job j
 ThreadInfo::~ThreadInfo() { stop(); }
 
 void ThreadInfo::idle_loop() {
-  std::unique_lock<std::mutex> guard(mutex_);
+  const auto called = [this] {
+    return assigned_.load(std::memory_order_acquire) ||
+           exitRequested_.load(std::memory_order_acquire);
+  };
   for (;;) {
-    // Only a start or an exit request ends the sleep: a worker that has
+    const int64_t start = platform::microseconds();
+    // Only a start or an exit request ends the wait: a worker that has
     // left its split point never runs again on a stale wake-up.
-    wake_.wait(guard, [this] { return assigned_ || exitRequested_; });
-    if (exitRequested_) return;
-    assigned_ = false;
-    guard.unlock();
+    if (!platform::spinUntil(kSpinBudget, called)) {
+      std::unique_lock<std::mutex> guard(mutex_);
+      wake_.wait(guard, called);
+    }
+    idleMicroseconds += platform::microseconds() - start;
+    if (exitRequested_.load(std::memory_order_acquire)) return;
+    assigned_.store(false, std::memory_order_relaxed);
     job_(this);
-    guard.lock();
   }
 }
 
 void ThreadInfo::start() {
+  if (helpNode != nullptr) {
+    // A waiting master sleeps under the node lock of its own split point.
+    {
+      std::lock_guard<std::mutex> guard(waitingAt->nodeLock);
+      helpStarted_.store(true, std::memory_order_release);
+    }
+    workersLeft_.notify_one();
+    return;
+  }
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    assigned_ = true;
+    assigned_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
 }
@@ -43,10 +59,75 @@ void ThreadInfo::stop() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    exitRequested_ = true;
+    exitRequested_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
   thread_.join();
+}
+
+void ThreadInfo::waitForWorkers(split_t* point) {
+  split_t* saved;
+  {
+    std::lock_guard<std::mutex> guard(pool->poolLock());
+    // A helper waiting at a split point of its own comes back to its own
+    // master's wait afterwards.
+    saved = waitingAt;
+    waitingAt = point;
+    state.store(Waiting, std::memory_order_relaxed);
+  }
+  const auto called = [this, point] {
+    return point->active.load(std::memory_order_acquire) == 0 ||
+           helpStarted_.load(std::memory_order_acquire);
+  };
+  for (;;) {
+    const int64_t start = platform::microseconds();
+    if (!platform::spinUntil(kSpinBudget, called)) {
+      std::unique_lock<std::mutex> guard(point->nodeLock);
+      waitUntil(guard, [this, point] {
+        return point->workers.size() == 0 || helpStarted_.load(std::memory_order_relaxed);
+      });
+    }
+    waitMicroseconds += platform::microseconds() - start;
+    if (helpStarted_.load(std::memory_order_acquire)) {
+      help(point);
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> guard(pool->poolLock());
+      if (helpNode == nullptr || helping_) {
+        waitingAt = saved;
+        state.store(Busy, std::memory_order_relaxed);
+        return;
+      }
+    }
+    // Taken to help but not started yet: the start follows at once.
+    platform::spinUntil(kSpinBudget,
+                        [this] { return helpStarted_.load(std::memory_order_acquire); });
+  }
+}
+
+void ThreadInfo::help(split_t* point) {
+  helpStarted_.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> guard(pool->poolLock());
+    helping_ = true;
+  }
+  helper->searchSMP(this);
+  std::lock_guard<std::mutex> guard(pool->poolLock());
+  helper->master->join(helpNode, this);
+  helpNode = nullptr;
+  helping_ = false;
+  waitingAt = point;
+  state.store(Waiting, std::memory_order_relaxed);
+}
+
+bool ThreadInfo::canHelp(ThreadInfo* master) const {
+  return helper != nullptr && helpNode == nullptr && waitingAt != nullptr &&
+         state.load(std::memory_order_relaxed) == Waiting && waitingAt->workers.exists(master);
+}
+
+Search* ThreadInfo::searchAt(const split_t* point) const {
+  return helpNode != nullptr && helpNode->splitPoint == point ? helper : work;
 }
 
 ThreadPool::ThreadPool(SearchController* controller, int count)
@@ -69,6 +150,11 @@ ThreadPool::ThreadPool(SearchController* controller, int count)
     threads_[i] = new ThreadInfo(i, this, search, searchAtSplitPoint);
     search->thread = threads_[i];
   }
+  if (count_ == 1) return;
+  for (int i = 0; i < count_; ++i) {
+    threads_[i]->helper = new Search(controller, *threads_[i]->work);
+    threads_[i]->helper->thread = threads_[i];
+  }
 }
 
 ThreadPool::~ThreadPool() { shutDown(); }
@@ -86,8 +172,10 @@ int ThreadPool::busyCount() const {
 }
 
 int ThreadPool::checkAvailable() const {
-  for (int i = 1; i < count_; ++i)
-    if (threads_[i]->state.load(std::memory_order_relaxed) == ThreadInfo::Idle) return 1;
+  for (int i = 0; i < count_; ++i) {
+    const int state = threads_[i]->state.load(std::memory_order_relaxed);
+    if (state == ThreadInfo::Idle || state == ThreadInfo::Waiting) return 1;
+  }
   return 0;
 }
 
@@ -95,10 +183,15 @@ ThreadInfo* ThreadPool::checkOut(Search* master, NodeInfo* node, int ply, int de
   std::lock_guard<std::mutex> guard(lock_);
   for (int i = 0; i < count_; ++i) {
     ThreadInfo* candidate = threads_[i];
-    if (candidate == master->thread ||
-        candidate->state.load(std::memory_order_relaxed) != ThreadInfo::Idle)
-      continue;
-    return master->split(node, candidate, ply, depth) ? candidate : nullptr;
+    if (candidate == master->thread) continue;
+    const bool idle = candidate->state.load(std::memory_order_relaxed) == ThreadInfo::Idle;
+    if (!idle && !candidate->canHelp(master->thread)) continue;
+    if (!master->split(node, candidate, ply, depth)) return nullptr;
+    if (idle)
+      candidate->splitNode = node;
+    else
+      candidate->helpNode = node;
+    return candidate;
   }
   return nullptr;
 }
@@ -122,10 +215,12 @@ void ThreadPool::shutDown() {
   }
   for (int i = 1; i < count_; ++i) {
     threads_[i]->stop();
+    delete threads_[i]->helper;
     delete threads_[i]->work;
     delete threads_[i];
     threads_[i] = nullptr;
   }
+  delete threads_[0]->helper;
   delete threads_[0];
   threads_[0] = nullptr;
 }
@@ -155,7 +250,8 @@ int Search::maybe_split(const Board& position, NodeInfo* splitNode, int ply, int
   for (;;) {
     ++root->stats->splits;
     workers[started++] = worker;
-    worker->work->init(position, this, splitNode, worker, ply, depth);
+    Search* search = worker->helpNode == splitNode ? worker->helper : worker->work;
+    search->init(position, this, splitNode, worker, ply, depth);
     if (--moves <= 1) break;
     worker = pool->checkOut(this, splitNode, ply, depth);
     if (!worker) break;
@@ -177,9 +273,9 @@ split_t* Search::split(NodeInfo* splitNode, ThreadInfo* worker, int ply, int dep
   point->depth = depth;
   // The pool never has more workers than a split point holds.
   point->workers.add(worker);
+  point->active.fetch_add(1, std::memory_order_relaxed);
   ++splitNode->workerCount;
   worker->state.store(ThreadInfo::Busy, std::memory_order_relaxed);
-  worker->splitNode = splitNode;
   return point;
 }
 
@@ -225,7 +321,7 @@ void Search::searchSMP(ThreadInfo*) {
   const bool inCheck = board.CheckStatus() == InCheck;
   const BoardState saved = board.state;
   Move_Generator* generator = s->moveGenerator;
-  Statistics& stats = *root->stats;
+  PendingCounters& stats = pending_;
   while (s->cutoff == 0 && !terminated) {
     // The generator takes the node lock itself.
     Move move = inCheck ? generator->NextEvasionShared() : generator->NextMoveShared();
@@ -289,6 +385,7 @@ int Search::join(NodeInfo* splitNode, ThreadInfo* worker) {
   std::lock_guard<std::mutex> guard(splitNode->splitPoint->nodeLock);
   split_t* point = splitNode->splitPoint;
   point->workers.remove(worker);
+  point->active.fetch_sub(1, std::memory_order_release);
   const int left = point->workers.size();
   // Under the node lock, so the master cannot miss it (see waitUntil).
   if (left == 0) thread->wakeUp();
@@ -308,8 +405,7 @@ void Search::maybe_wait(NodeInfo* splitNode) {
 
 void Search::waitForThreadCompletion(NodeInfo* splitNode) {
   split_t* point = splitNode->splitPoint;
-  std::unique_lock<std::mutex> guard(point->nodeLock);
-  thread->waitUntil(guard, [point] { return point->workers.size() == 0; });
+  thread->waitForWorkers(point);
 }
 
 // Stops the searches working at the split points of search from the top of
@@ -333,8 +429,9 @@ static void stopWorkers(Search& search, const split_t* bottom) {
       for (int i = 0; i < count; ++i) workers[i] = point->workers[i];
     }
     for (int i = 0; i < count; ++i) {
-      workers[i]->work->terminated = 1;
-      stopWorkers(*workers[i]->work, workers[i]->work->splitStack);
+      Search& worker = *workers[i]->searchAt(point);
+      worker.terminated = 1;
+      stopWorkers(worker, worker.splitStack);
     }
   }
 }

@@ -1,27 +1,33 @@
 #pragma once
 // The threads of the parallel search. Every search thread has a ThreadInfo;
 // the ThreadPool, built by the SearchController, owns them and the workers'
-// Search objects. Workers sleep until a searching thread (the master) hands
-// them the remaining moves of a node, a split point, and go back to sleep
-// when it is done. The split protocol itself (Search::maybe_split and the
-// other Search members that share a node) lives in threadp.cpp.
+// Search objects. Workers wait (polling briefly, then asleep) until a
+// searching thread (the master) hands them the remaining moves of a node, a
+// split point, and go back to waiting when it is done. The split protocol
+// itself (Search::maybe_split and the other Search members that share a
+// node) lives in threadp.cpp.
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "platform/memory.h"
+#include "platform/spin.h"
+#include "search/relaxed.h"
 #include "search/searchoptions.h"
 
 class Search;
 class SearchController;
 class ThreadPool;
 struct NodeInfo;
+struct split_t;
 
 // One search thread. Thread 0 is the thread that runs the root search and
 // has no thread of its own; every other index runs idle_loop on its own
-// std::thread. Used by the ThreadPool and by the split protocol.
-class ThreadInfo {
+// std::thread. Used by the ThreadPool and by the split protocol. A record
+// starts a cache line: a waiting worker polls it.
+class alignas(platform::kCacheLine) ThreadInfo {
  public:
   enum State : int { Idle = 0, Busy = 1, Waiting = 2, ExitRequested = 3 };
   // What a woken worker runs for each piece of work it is handed.
@@ -34,8 +40,8 @@ class ThreadInfo {
   // Ends the worker (see stop) if that has not happened yet.
   virtual ~ThreadInfo();
 
-  // The worker's loop: sleeps until it is started or asked to exit, and runs
-  // its job once for every start.
+  // The worker's loop: waits (polling a while, then asleep) until it is
+  // started or asked to exit, and runs its job once for every start.
   void idle_loop();
   // Hands the prepared work to the worker. A start given while the worker is
   // still on its way back to sleep is kept, not lost.
@@ -44,6 +50,17 @@ class ThreadInfo {
   // request is never undone; a worker busy with its job exits after it.
   void stop();
 
+  // The master's wait until its split point has no worker left. Meanwhile
+  // a search working for that split point may take the thread for a split
+  // point of its own (see canHelp): the thread searches there with its
+  // helper search and goes back to waiting. Polls a while before it sleeps.
+  void waitForWorkers(split_t* point);
+  // Under the pool lock: whether this waiting master may work for master's
+  // split point, because master's thread works at the split point this one
+  // waits at (a thread helps once at a time).
+  bool canHelp(ThreadInfo* master) const;
+  // Under the pool lock: the search of this thread that works at point.
+  Search* searchAt(const split_t* point) const;
   // The master's sleep at its split point: waits with the split point's
   // node lock held (released while asleep) until done() is true. done is
   // read only under that lock, so the last worker's wakeUp is never lost.
@@ -60,18 +77,40 @@ class ThreadInfo {
   // Read by other threads without a lock (idle test, thread usage). Idle
   // and busy change under the pool lock; a master marks its own wait.
   std::atomic<int> state{Idle};
+  // Time the thread spent waiting, for the thread benchmark: for work (a
+  // worker in idle_loop) and for its workers (a master at its split point).
+  // Written by the thread itself, read by others when it is done.
+  Relaxed<int64_t> idleMicroseconds = 0;
+  Relaxed<int64_t> waitMicroseconds = 0;
   Search* work;                   // the RootSearch for thread 0
   NodeInfo* splitNode = nullptr;  // node of the split point it works at
+  // The search it helps with while it waits at its own split point (made by
+  // the pool when it has more than one thread), and, under the pool lock,
+  // the split point it waits at and the split node it helps at.
+  Search* helper = nullptr;
+  split_t* waitingAt = nullptr;
+  NodeInfo* helpNode = nullptr;
   ThreadPool* const pool;
   const int index;
 
  private:
+  // Runs the help at helpNode, then goes back to waiting at point.
+  void help(split_t* point);
+
+  // How long a thread polls for work or for its workers before it sleeps.
+  static constexpr std::chrono::microseconds kSpinBudget{5000};
+
   Job job_;
-  std::mutex mutex_;                     // guards assigned_ and exitRequested_
+  std::mutex mutex_;                     // the worker's sleep
   std::condition_variable wake_;         // work assigned or exit requested
   std::condition_variable workersLeft_;  // the master's wait for its workers
-  bool assigned_ = false;
-  bool exitRequested_ = false;
+  // Set under mutex_ (so a sleeper cannot miss them), polled without it.
+  std::atomic<bool> assigned_{false};
+  std::atomic<bool> exitRequested_{false};
+  // Set by start, under the node lock of the split point a master waits
+  // at, when the master has been taken to help; cleared as the help begins.
+  std::atomic<bool> helpStarted_{false};
+  bool helping_ = false;  // while the help runs; under the pool lock
   std::thread thread_;
 };
 
@@ -95,11 +134,12 @@ class ThreadPool {
   // Threads whose state is busy, thread 0 included.
   int busyCount() const;
 
-  // 1 when some thread is idle (a hint; checkOut decides under the lock).
+  // 1 when some thread is idle or waits at a split point (a hint; checkOut
+  // decides under the lock).
   int checkAvailable() const;
-  // Takes the first idle thread other than the master's own and registers
-  // it at the node's split point; null when none is idle or the split was
-  // refused.
+  // Takes the first thread other than the master's own that is idle or may
+  // help it (ThreadInfo::canHelp) and registers it at the node's split
+  // point; null when none qualifies or the split was refused.
   ThreadInfo* checkOut(Search* master, NodeInfo* node, int ply, int depth);
   // A worker leaves its split point; the last one wakes the master.
   void checkIn(ThreadInfo* thread);
@@ -115,7 +155,8 @@ class ThreadPool {
   // The job of every worker: search at its split point, then leave it.
   static void searchAtSplitPoint(ThreadInfo* thread);
 
-  std::mutex lock_;
-  ThreadInfo* threads_[kMaxSearchThreads] = {};
+  // On a line of its own: the threads read threads_ at every split offer.
+  alignas(platform::kCacheLine) std::mutex lock_;
+  alignas(platform::kCacheLine) ThreadInfo* threads_[kMaxSearchThreads] = {};
   int count_;
 };

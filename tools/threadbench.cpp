@@ -1,6 +1,8 @@
 // Time to depth of the parallel search: the same positions searched to the
 // same depth with 1, 2, 4 and 8 threads, each search from empty tables, and
-// the speed-up of every thread count over one thread.
+// the speed-up of every thread count over one thread. For every thread it
+// also tells the share of the searches' time spent waiting: for work (a
+// worker with nothing to do) and for its workers (a master at a split point).
 //
 // Usage: tovrel-threadbench [plies [thread count ...]]
 //   default: 11 plies, thread counts 1 2 4 8
@@ -20,6 +22,7 @@
 #include "platform/console.h"
 #include "search/searchc.h"
 #include "search/stats.h"
+#include "search/threadp.h"
 
 namespace {
 
@@ -45,13 +48,28 @@ struct Run {
   int64_t milliseconds[kPositionCount] = {};
   uint64_t nodes = 0;
   int64_t total = 0;
+  int64_t idleMicroseconds[kMaxSearchThreads] = {};
+  int64_t waitMicroseconds[kMaxSearchThreads] = {};
 };
+
+// Adds the waits of the pool's threads since the last call to run.
+void addWaits(const ThreadPool& pool, Run& run, Run& last) {
+  for (int t = 0; t < pool.count(); ++t) {
+    const ThreadInfo& thread = *pool.thread(t);
+    run.idleMicroseconds[t] += thread.idleMicroseconds - last.idleMicroseconds[t];
+    run.waitMicroseconds[t] += thread.waitMicroseconds - last.waitMicroseconds[t];
+    last.idleMicroseconds[t] = thread.idleMicroseconds;
+    last.waitMicroseconds[t] = thread.waitMicroseconds;
+  }
+}
 
 Run timeToDepth(int threads, int plies) {
   Run run;
   run.threads = threads;
   options.search.ncpus = threads;
   SearchController controller(options.search);
+  const ThreadPool& pool = *controller.getThreadPool();
+  Run last;
   for (int i = 0; i < kPositionCount; ++i) {
     Board board;
     if (!read_fen(board, kPositions[i])) {
@@ -59,14 +77,29 @@ Run timeToDepth(int threads, int plies) {
       std::exit(1);
     }
     controller.clearHashTables();
+    Run ignored;
+    addWaits(pool, ignored, last);
     Statistics stats;
     const int64_t start = platform::milliseconds();
     controller.find_best_move(board, SearchController::FixedDepth, 0, 0, plies, 0, 0, stats, 0);
     run.milliseconds[i] = platform::milliseconds() - start;
+    addWaits(pool, run, last);
     run.total += run.milliseconds[i];
     run.nodes += stats.nodes;
   }
   return run;
+}
+
+// One share of the run's time per thread from first on.
+void printShares(const char* label, const int64_t* microseconds, int first, const Run& run) {
+  console::Line line;
+  line << label;
+  for (int t = first; t < run.threads; ++t) {
+    char share[16];
+    std::snprintf(share, sizeof share, " %5.1f",
+                  run.total ? 0.1 * double(microseconds[t]) / double(run.total) : 0.0);
+    line << share;
+  }
 }
 
 // Speed-up of run over base: total time, and the geometric mean of the
@@ -84,6 +117,9 @@ void report(const Run& base, const Run& run) {
       run.total ? double(run.nodes) / double(run.total) : 0.0,
       run.total ? double(base.total) / double(run.total) : 0.0, std::exp(logSum / kPositionCount));
   console::writeLine(line);
+  if (run.threads == 1) return;
+  printShares("    waiting for work (%), threads 1-:   ", run.idleMicroseconds, 1, run);
+  printShares("    waiting for workers (%), threads 0-:", run.waitMicroseconds, 0, run);
 }
 
 }  // namespace
