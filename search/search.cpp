@@ -114,13 +114,7 @@ int drawValue(int ratingDiff, int contempt, bool rootSideToMove) {
 using namespace search_rules;
 
 Search::Search(SearchController* owner)
-    : Search(owner, std::shared_ptr<ScoringCaches>(new (std::nothrow) ScoringCaches())) {}
-
-Search::Search(SearchController* owner, const Search& sameThread)
-    : Search(owner, sameThread.caches_) {}
-
-Search::Search(SearchController* owner, std::shared_ptr<ScoringCaches> caches)
-    : caches_(std::move(caches)),
+    : caches_(new (std::nothrow) ScoringCaches()),
       controller(owner),
       searchOptions(owner->searchOptions),
       root(owner->getRootSearch()) {

@@ -149,10 +149,6 @@ int drawValue(int ratingDiff, int contempt, bool rootSideToMove);
 class Search {
  public:
   explicit Search(SearchController* controller);
-  // A second search of the thread of sameThread (its help at another
-  // thread's split point while it waits at its own): shares that search's
-  // caches, as the two never run at once.
-  Search(SearchController* controller, const Search& sameThread);
   virtual ~Search();
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -239,9 +235,7 @@ class Search {
   };
   static constexpr int kCounterBatch = 256;
 
-  Search(SearchController* controller, std::shared_ptr<ScoringCaches> caches);
-
-  std::shared_ptr<ScoringCaches> caches_;
+  std::unique_ptr<ScoringCaches> caches_;
   PendingCounters pending_;
   int callDepth_ = 0;
 

@@ -39,15 +39,6 @@ void ThreadInfo::idle_loop() {
 }
 
 void ThreadInfo::start() {
-  if (helpNode != nullptr) {
-    // A waiting master sleeps under the node lock of its own split point.
-    {
-      std::lock_guard<std::mutex> guard(waitingAt->nodeLock);
-      helpStarted_.store(true, std::memory_order_release);
-    }
-    workersLeft_.notify_one();
-    return;
-  }
   {
     std::lock_guard<std::mutex> guard(mutex_);
     assigned_.store(true, std::memory_order_release);
@@ -63,71 +54,6 @@ void ThreadInfo::stop() {
   }
   wake_.notify_one();
   thread_.join();
-}
-
-void ThreadInfo::waitForWorkers(split_t* point) {
-  split_t* saved;
-  {
-    std::lock_guard<std::mutex> guard(pool->poolLock());
-    // A helper waiting at a split point of its own comes back to its own
-    // master's wait afterwards.
-    saved = waitingAt;
-    waitingAt = point;
-    state.store(Waiting, std::memory_order_relaxed);
-  }
-  const auto called = [this, point] {
-    return point->active.load(std::memory_order_acquire) == 0 ||
-           helpStarted_.load(std::memory_order_acquire);
-  };
-  for (;;) {
-    const int64_t start = platform::microseconds();
-    if (!platform::spinUntil(kSpinBudget, called)) {
-      std::unique_lock<std::mutex> guard(point->nodeLock);
-      waitUntil(guard, [this, point] {
-        return point->workers.size() == 0 || helpStarted_.load(std::memory_order_relaxed);
-      });
-    }
-    waitMicroseconds += platform::microseconds() - start;
-    if (helpStarted_.load(std::memory_order_acquire)) {
-      help(point);
-      continue;
-    }
-    {
-      std::lock_guard<std::mutex> guard(pool->poolLock());
-      if (helpNode == nullptr || helping_) {
-        waitingAt = saved;
-        state.store(Busy, std::memory_order_relaxed);
-        return;
-      }
-    }
-    // Taken to help but not started yet: the start follows at once.
-    platform::spinUntil(kSpinBudget,
-                        [this] { return helpStarted_.load(std::memory_order_acquire); });
-  }
-}
-
-void ThreadInfo::help(split_t* point) {
-  helpStarted_.store(false, std::memory_order_relaxed);
-  {
-    std::lock_guard<std::mutex> guard(pool->poolLock());
-    helping_ = true;
-  }
-  helper->searchSMP(this);
-  std::lock_guard<std::mutex> guard(pool->poolLock());
-  helper->master->join(helpNode, this);
-  helpNode = nullptr;
-  helping_ = false;
-  waitingAt = point;
-  state.store(Waiting, std::memory_order_relaxed);
-}
-
-bool ThreadInfo::canHelp(ThreadInfo* master) const {
-  return helper != nullptr && helpNode == nullptr && waitingAt != nullptr &&
-         state.load(std::memory_order_relaxed) == Waiting && waitingAt->workers.exists(master);
-}
-
-Search* ThreadInfo::searchAt(const split_t* point) const {
-  return helpNode != nullptr && helpNode->splitPoint == point ? helper : work;
 }
 
 ThreadPool::ThreadPool(SearchController* controller, int count)
@@ -150,11 +76,6 @@ ThreadPool::ThreadPool(SearchController* controller, int count)
     threads_[i] = new ThreadInfo(i, this, search, searchAtSplitPoint);
     search->thread = threads_[i];
   }
-  if (count_ == 1) return;
-  for (int i = 0; i < count_; ++i) {
-    threads_[i]->helper = new Search(controller, *threads_[i]->work);
-    threads_[i]->helper->thread = threads_[i];
-  }
 }
 
 ThreadPool::~ThreadPool() { shutDown(); }
@@ -172,10 +93,8 @@ int ThreadPool::busyCount() const {
 }
 
 int ThreadPool::checkAvailable() const {
-  for (int i = 0; i < count_; ++i) {
-    const int state = threads_[i]->state.load(std::memory_order_relaxed);
-    if (state == ThreadInfo::Idle || state == ThreadInfo::Waiting) return 1;
-  }
+  for (int i = 1; i < count_; ++i)
+    if (threads_[i]->state.load(std::memory_order_relaxed) == ThreadInfo::Idle) return 1;
   return 0;
 }
 
@@ -183,15 +102,10 @@ ThreadInfo* ThreadPool::checkOut(Search* master, NodeInfo* node, int ply, int de
   std::lock_guard<std::mutex> guard(lock_);
   for (int i = 0; i < count_; ++i) {
     ThreadInfo* candidate = threads_[i];
-    if (candidate == master->thread) continue;
-    const bool idle = candidate->state.load(std::memory_order_relaxed) == ThreadInfo::Idle;
-    if (!idle && !candidate->canHelp(master->thread)) continue;
-    if (!master->split(node, candidate, ply, depth)) return nullptr;
-    if (idle)
-      candidate->splitNode = node;
-    else
-      candidate->helpNode = node;
-    return candidate;
+    if (candidate == master->thread ||
+        candidate->state.load(std::memory_order_relaxed) != ThreadInfo::Idle)
+      continue;
+    return master->split(node, candidate, ply, depth) ? candidate : nullptr;
   }
   return nullptr;
 }
@@ -215,12 +129,10 @@ void ThreadPool::shutDown() {
   }
   for (int i = 1; i < count_; ++i) {
     threads_[i]->stop();
-    delete threads_[i]->helper;
     delete threads_[i]->work;
     delete threads_[i];
     threads_[i] = nullptr;
   }
-  delete threads_[0]->helper;
   delete threads_[0];
   threads_[0] = nullptr;
 }
@@ -250,8 +162,7 @@ int Search::maybe_split(const Board& position, NodeInfo* splitNode, int ply, int
   for (;;) {
     ++root->stats->splits;
     workers[started++] = worker;
-    Search* search = worker->helpNode == splitNode ? worker->helper : worker->work;
-    search->init(position, this, splitNode, worker, ply, depth);
+    worker->work->init(position, this, splitNode, worker, ply, depth);
     if (--moves <= 1) break;
     worker = pool->checkOut(this, splitNode, ply, depth);
     if (!worker) break;
@@ -276,6 +187,7 @@ split_t* Search::split(NodeInfo* splitNode, ThreadInfo* worker, int ply, int dep
   point->active.fetch_add(1, std::memory_order_relaxed);
   ++splitNode->workerCount;
   worker->state.store(ThreadInfo::Busy, std::memory_order_relaxed);
+  worker->splitNode = splitNode;
   return point;
 }
 
@@ -405,7 +317,11 @@ void Search::maybe_wait(NodeInfo* splitNode) {
 
 void Search::waitForThreadCompletion(NodeInfo* splitNode) {
   split_t* point = splitNode->splitPoint;
-  thread->waitForWorkers(point);
+  const int64_t start = platform::microseconds();
+  thread->pollUntil([point] { return point->active.load(std::memory_order_acquire) == 0; });
+  std::unique_lock<std::mutex> guard(point->nodeLock);
+  thread->waitUntil(guard, [point] { return point->workers.size() == 0; });
+  thread->waitMicroseconds += platform::microseconds() - start;
 }
 
 // Stops the searches working at the split points of search from the top of
@@ -429,9 +345,8 @@ static void stopWorkers(Search& search, const split_t* bottom) {
       for (int i = 0; i < count; ++i) workers[i] = point->workers[i];
     }
     for (int i = 0; i < count; ++i) {
-      Search& worker = *workers[i]->searchAt(point);
-      worker.terminated = 1;
-      stopWorkers(worker, worker.splitStack);
+      workers[i]->work->terminated = 1;
+      stopWorkers(*workers[i]->work, workers[i]->work->splitStack);
     }
   }
 }

@@ -21,7 +21,6 @@ class Search;
 class SearchController;
 class ThreadPool;
 struct NodeInfo;
-struct split_t;
 
 // One search thread. Thread 0 is the thread that runs the root search and
 // has no thread of its own; every other index runs idle_loop on its own
@@ -50,17 +49,15 @@ class alignas(platform::kCacheLine) ThreadInfo {
   // request is never undone; a worker busy with its job exits after it.
   void stop();
 
-  // The master's wait until its split point has no worker left. Meanwhile
-  // a search working for that split point may take the thread for a split
-  // point of its own (see canHelp): the thread searches there with its
-  // helper search and goes back to waiting. Polls a while before it sleeps.
-  void waitForWorkers(split_t* point);
-  // Under the pool lock: whether this waiting master may work for master's
-  // split point, because master's thread works at the split point this one
-  // waits at (a thread helps once at a time).
-  bool canHelp(ThreadInfo* master) const;
-  // Under the pool lock: the search of this thread that works at point.
-  Search* searchAt(const split_t* point) const;
+  // The master's first wait at its split point: polls ready(), read without
+  // a lock, for a while before waitUntil. Workers mostly finish within the
+  // poll, and waking a sleeper takes a good part of it.
+  template <typename Ready>
+  void pollUntil(Ready ready) {
+    state.store(Waiting, std::memory_order_relaxed);
+    platform::spinUntil(kSpinBudget, ready);
+    state.store(Busy, std::memory_order_relaxed);
+  }
   // The master's sleep at its split point: waits with the split point's
   // node lock held (released while asleep) until done() is true. done is
   // read only under that lock, so the last worker's wakeUp is never lost.
@@ -84,19 +81,10 @@ class alignas(platform::kCacheLine) ThreadInfo {
   Relaxed<int64_t> waitMicroseconds = 0;
   Search* work;                   // the RootSearch for thread 0
   NodeInfo* splitNode = nullptr;  // node of the split point it works at
-  // The search it helps with while it waits at its own split point (made by
-  // the pool when it has more than one thread), and, under the pool lock,
-  // the split point it waits at and the split node it helps at.
-  Search* helper = nullptr;
-  split_t* waitingAt = nullptr;
-  NodeInfo* helpNode = nullptr;
   ThreadPool* const pool;
   const int index;
 
  private:
-  // Runs the help at helpNode, then goes back to waiting at point.
-  void help(split_t* point);
-
   // How long a thread polls for work or for its workers before it sleeps.
   static constexpr std::chrono::microseconds kSpinBudget{5000};
 
@@ -107,10 +95,6 @@ class alignas(platform::kCacheLine) ThreadInfo {
   // Set under mutex_ (so a sleeper cannot miss them), polled without it.
   std::atomic<bool> assigned_{false};
   std::atomic<bool> exitRequested_{false};
-  // Set by start, under the node lock of the split point a master waits
-  // at, when the master has been taken to help; cleared as the help begins.
-  std::atomic<bool> helpStarted_{false};
-  bool helping_ = false;  // while the help runs; under the pool lock
   std::thread thread_;
 };
 
@@ -134,12 +118,11 @@ class ThreadPool {
   // Threads whose state is busy, thread 0 included.
   int busyCount() const;
 
-  // 1 when some thread is idle or waits at a split point (a hint; checkOut
-  // decides under the lock).
+  // 1 when some thread is idle (a hint; checkOut decides under the lock).
   int checkAvailable() const;
-  // Takes the first thread other than the master's own that is idle or may
-  // help it (ThreadInfo::canHelp) and registers it at the node's split
-  // point; null when none qualifies or the split was refused.
+  // Takes the first idle thread other than the master's own and registers
+  // it at the node's split point; null when none is idle or the split was
+  // refused.
   ThreadInfo* checkOut(Search* master, NodeInfo* node, int ply, int depth);
   // A worker leaves its split point; the last one wakes the master.
   void checkIn(ThreadInfo* thread);
