@@ -7,9 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/support/frontend_engine.sh"
 setup_engine "$1" "$2"
-fixture=$2/tovrel-bookfixture
-[ -x "$fixture" ] || { echo "FAIL: no $fixture"; exit 1; }
-"$fixture" "$(dirname "$0")/../data/eco/openings.tsv" "$WORK/fixture.bin" >/dev/null
+make_fixture_book "$2"
 
 use_book() { cp "$WORK/fixture.bin" "$WORK/book.bin"; }
 options() { printf 'store_games=false\nlog.pathName=%s\n%s' "$WORK/tovrel.log" "${1:-}" >"$WORK/tovrel.rc"; }

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "board/notation.h"
@@ -20,6 +18,7 @@
 #include "book/bookutil.h"
 #include "support/book_fixtures.h"
 #include "support/bookwriter.h"
+#include "support/filebytes.h"
 #include "support/movegen_fixtures.h"
 
 using namespace book_test;
@@ -29,11 +28,6 @@ using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
 namespace {
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 bool all_zero(const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) {
@@ -62,7 +56,7 @@ TEST(BookUtil, CreatedFilesHoldExactlyTheSizeInZeros) {
     const BookUtil::FileHandle file = util.createFile(path, size);
     ASSERT_NE(file, BookUtil::NoFile) << size;
     EXPECT_TRUE(util.closeFile(file));
-    const std::vector<uint8_t> bytes = read_all(path);
+    const std::vector<uint8_t> bytes = testfiles::readFileBytes(path);
     EXPECT_EQ(bytes.size(), size);
     EXPECT_TRUE(all_zero(bytes)) << size;
   }
@@ -115,7 +109,7 @@ TEST(BookUtil, AFailedWriteIsAFailedCreationAndKeepsTheOldFile) {
     EXPECT_EQ(BookUtil().createFile(path, 9000), BookUtil::NoFile);
   }
   EXPECT_EQ(GetCapturedStderr(), "create failed" + path + " File too large\n");
-  EXPECT_EQ(read_all(path), std::vector<uint8_t>(100, 0xAB));
+  EXPECT_EQ(testfiles::readFileBytes(path), std::vector<uint8_t>(100, 0xAB));
   EXPECT_EQ(folder_names(folder.file("")), std::vector<std::string>{"new.bin"});
 }
 
@@ -129,7 +123,7 @@ TEST(BookUtil, CreatedFilesBeginWithTheGivenBytes) {
   std::vector<uint8_t> expected(100, 0);
   expected[0] = 10;
   expected[1] = 1;
-  EXPECT_EQ(read_all(path), expected);
+  EXPECT_EQ(testfiles::readFileBytes(path), expected);
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0644));
 }
@@ -149,7 +143,7 @@ TEST(BookUtil, ARecreatedFileLeavesTheOldMappingWhole) {
   EXPECT_EQ(view[0], 7);
   EXPECT_EQ(view[8191], 0);
   view[8191] = 1;
-  EXPECT_EQ(read_all(path), std::vector<uint8_t>(100, 0));
+  EXPECT_EQ(testfiles::readFileBytes(path), std::vector<uint8_t>(100, 0));
   EXPECT_EQ(folder_names(folder.file("")), std::vector<std::string>{"shared.bin"});
   util.unmap(view, 8192);
   util.closeMap(mapping);
@@ -202,7 +196,7 @@ TEST(BookUtil, StoresThroughAViewReachTheFile) {
   ASSERT_NE(view, nullptr);
   view[5] = 0x5A;
   EXPECT_TRUE(util.sync(view, 4096));
-  EXPECT_EQ(read_all(path)[4096 + 5], 0x5A);
+  EXPECT_EQ(testfiles::readFileBytes(path)[4096 + 5], 0x5A);
   EXPECT_TRUE(util.unmap(view, 4096));
   EXPECT_TRUE(util.closeMap(mapping));
   EXPECT_TRUE(util.closeFile(file));

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "search/pinfo.h"
 #include "support/book_fixtures.h"
 #include "support/bookwriter.h"
+#include "support/filebytes.h"
 #include "support/learn_fixtures.h"
 
 using namespace book_test;
@@ -47,11 +46,6 @@ Board before(int k) {
 Move game_move(int k) {
   const Board board = before(k);
   return Notation::Value(board, board.Side(), kMoves[k]);
-}
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // Legal moves of the board other than the game's, to offer as candidates.
@@ -125,11 +119,11 @@ struct LearnedGame {
   }
   int learned_result(int k) {
     Book_Entry entry;
-    entry.learnedResult = read_all(path())[entry_offset(k) + 16];
+    entry.learnedResult = testfiles::readFileBytes(path())[entry_offset(k) + 16];
     return entry.get_learned_result();
   }
   float learned_score(int k) {
-    const std::vector<uint8_t> bytes = read_all(path());
+    const std::vector<uint8_t> bytes = testfiles::readFileBytes(path());
     float score;
     std::memcpy(&score, &bytes[entry_offset(k) + 12], sizeof score);
     return score;
@@ -201,7 +195,7 @@ TEST(ResultLearning, TheBookMovesBehindTheGameAreRaisedOrLowered) {
   };
   for (const Case& c : cases) {
     LearnedGame game(c.bookMoves, 10);
-    std::vector<uint8_t> image = read_all(game.path());
+    std::vector<uint8_t> image = testfiles::readFileBytes(game.path());
     std::map<int, int> before;
     for (const auto& [k, value] : c.learned) before[k] = game.learned_result(k);
     Learning(game.book.get(), nullptr, game.log, game.settings)
@@ -212,9 +206,10 @@ TEST(ResultLearning, TheBookMovesBehindTheGameAreRaisedOrLowered) {
     for (const auto& [k, value] : c.learned) {
       EXPECT_EQ(game.learned_result(k), value) << c.name << ": entry " << k;
       EXPECT_EQ(game.log.book_info(k).get_learned_result(), value) << c.name << ": entry " << k;
-      image[game.entry_offset(k) + 16] = read_all(game.path())[game.entry_offset(k) + 16];
+      image[game.entry_offset(k) + 16] =
+          testfiles::readFileBytes(game.path())[game.entry_offset(k) + 16];
     }
-    EXPECT_EQ(read_all(game.path()), image) << c.name << ": other bytes changed";
+    EXPECT_EQ(testfiles::readFileBytes(game.path()), image) << c.name << ": other bytes changed";
   }
 }
 
@@ -237,7 +232,7 @@ TEST(ResultLearning, AWriteBackThatFailsIsLoggedAsSuch) {
   };
   for (const Case& c : cases) {
     LearnedGame game({{1, 1, 0}, {3, 1, 0}}, 6);
-    const std::vector<uint8_t> image = read_all(game.path());
+    const std::vector<uint8_t> image = testfiles::readFileBytes(game.path());
     const Book_Location wrong = c.location(game);
     game.log.book_info(3).set_location(wrong);
     CaptureStderr();
@@ -250,7 +245,7 @@ TEST(ResultLearning, AWriteBackThatFailsIsLoggedAsSuch) {
     EXPECT_EQ(game.learned_result(1), -1) << c.name;
     std::vector<uint8_t> expected = image;
     expected[game.entry_offset(1) + 16] = 0x7F;
-    EXPECT_EQ(read_all(game.path()), expected) << c.name;
+    EXPECT_EQ(testfiles::readFileBytes(game.path()), expected) << c.name;
   }
 }
 
@@ -281,7 +276,7 @@ TEST(ScoreLearning, TheScoreGoesToTheBookMovesAHorizonBack) {
     game.log.entries[13].depth = c.depth;
     std::vector<float> scores;
     for (const auto& added : c.added) scores.push_back(game.learned_score(added.first));
-    const std::vector<uint8_t> image = read_all(game.path());
+    const std::vector<uint8_t> image = testfiles::readFileBytes(game.path());
     Learning(game.book.get(), nullptr, game.log, game.settings).learn(before(13), 0);
     std::string expected = c.added.empty() ? "" : "learning\n";
     for (size_t i = 0; i < c.added.size(); ++i) {
@@ -295,7 +290,7 @@ TEST(ScoreLearning, TheScoreGoesToTheBookMovesAHorizonBack) {
     }
     EXPECT_EQ(game.log.text, expected) << c.name;
     if (c.added.empty()) {
-      EXPECT_EQ(read_all(game.path()), image) << c.name;
+      EXPECT_EQ(testfiles::readFileBytes(game.path()), image) << c.name;
     }
   }
 }
@@ -331,7 +326,7 @@ struct PositionFile {
     book = std::make_unique<PositionBook>(folder.file("position.bin"), &ignored);
   }
   std::vector<uint8_t> record(uint64_t key) {
-    const std::vector<uint8_t> bytes = read_all(folder.file("position.bin"));
+    const std::vector<uint8_t> bytes = testfiles::readFileBytes(folder.file("position.bin"));
     const auto at = bytes.begin() + 12 + 16 * (key & 0x7FFF);
     return std::vector<uint8_t>(at, at + 16);
   }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "search/pinfo.h"
 #include "support/book_fixtures.h"
 #include "support/bookwriter.h"
+#include "support/filebytes.h"
 #include "support/learn_fixtures.h"
 
 using namespace book_test;
@@ -24,11 +23,6 @@ using testing::internal::GetCapturedStderr;
 namespace {
 
 constexpr uint32_t kFileSize = 524300;
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<uint8_t> empty_table() {
   std::vector<uint8_t> image(kFileSize, 0);
@@ -76,7 +70,7 @@ TEST(PositionBook, AMissingFileIsCreatedEmptyWithItsVersion) {
     EXPECT_EQ(opened.log.text, "creating position.bin\n");
     EXPECT_EQ(opened.errors, "");
   }
-  EXPECT_EQ(read_all(path), empty_table());
+  EXPECT_EQ(testfiles::readFileBytes(path), empty_table());
   Opened again(path);
   EXPECT_TRUE(again.book->is_open());
   EXPECT_EQ(again.log.text, "");
@@ -94,7 +88,7 @@ TEST(PositionBook, RecordsAreStoredInTheSlotOfTheirKeyAndFoundByTheWholeKey) {
   book.add(learned(key, -30, move));
 
   // Slot 5 lies at byte 92.
-  const std::vector<uint8_t> bytes = read_all(path);
+  const std::vector<uint8_t> bytes = testfiles::readFileBytes(path);
   const std::vector<uint8_t> expected = {0xE2, 0xFF, 108,  0,    0x22, G1,   F3,   7,
                                          0x05, 0x00, 0xBC, 0x9A, 0x78, 0x56, 0x34, 0x12};
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 92, bytes.begin() + 108), expected);
@@ -155,7 +149,7 @@ TEST(PositionBook, AFileOfAnotherVersionIsReplacedByAnEmptyOne) {
   EXPECT_EQ(opened.log.text, "");
   Position_Info info;
   EXPECT_EQ(opened.book->lookup(after_moves(""), 0x1234, info), 0);
-  EXPECT_EQ(read_all(path), empty_table());
+  EXPECT_EQ(testfiles::readFileBytes(path), empty_table());
 }
 
 TEST(PositionBook, DamagedFilesStayClosedAndUntouched) {
@@ -189,7 +183,7 @@ TEST(PositionBook, DamagedFilesStayClosedAndUntouched) {
     EXPECT_EQ(opened.book->lookup(board, key, info), c.opens ? 1 : 0) << c.name;
     opened.book->add(learned(key + 1, 5, NullMove));
     if (!c.opens) {
-      EXPECT_EQ(read_all(path), image) << c.name;
+      EXPECT_EQ(testfiles::readFileBytes(path), image) << c.name;
     }
   }
 }
@@ -258,7 +252,7 @@ TEST(PositionBook, AnEngineRecreatingTheFileLeavesAnotherOneWorking) {
   Opened first(path);
   first.book->add(learned(key, 20, Notation::Value(board, Black, "e5")));
   // The file turns into one of another version; a second engine replaces it.
-  std::vector<uint8_t> image = read_all(path);
+  std::vector<uint8_t> image = testfiles::readFileBytes(path);
   image[0] = 9;
   write_file(path, image);
   Opened second(path);
@@ -267,7 +261,7 @@ TEST(PositionBook, AnEngineRecreatingTheFileLeavesAnotherOneWorking) {
   EXPECT_EQ(first.book->lookup(board, key, info), 1);
   first.book->add(learned(key + 1, 20, NullMove));
   EXPECT_EQ(second.book->lookup(board, key, info), 0);
-  EXPECT_EQ(read_all(path), empty_table());
+  EXPECT_EQ(testfiles::readFileBytes(path), empty_table());
 }
 
 TEST(PositionBook, SearchThreadsLookUpAtOnce) {

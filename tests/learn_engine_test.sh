@@ -9,9 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/support/frontend_engine.sh"
 setup_engine "$1" "$2"
-fixture=$2/tovrel-bookfixture
-[ -x "$fixture" ] || { echo "FAIL: no $fixture"; exit 1; }
-"$fixture" "$(dirname "$0")/../data/eco/openings.tsv" "$WORK/fixture.bin" >/dev/null
+make_fixture_book "$2"
 
 pos=$WORK/position.bin
 log=$WORK/tovrel.log

@@ -2,6 +2,7 @@
 # of the engine in a temporary directory, because the option file, the game
 # log and the games file live in the program's directory.
 #   setup_engine ENGINE BUILD_DIR   -> $ENGINE, $WORK
+#   make_fixture_book BUILD_DIR     -> $WORK/fixture.bin, the test book
 #   run_script "commands"           -> $OUT (standard output), $STATUS
 #   run_until REGEX "commands"      -> the same, input open until REGEX
 #   expect_line TEXT / expect_no_line TEXT / expect_match REGEX / fail TEXT
@@ -16,6 +17,13 @@ setup_engine() {
   done
   ENGINE="$WORK/tovrel"
   OUT="$WORK/out.txt"
+}
+
+# The fixture book of the ECO lines, written by the build's book fixture tool.
+make_fixture_book() {
+  local fixture=$1/tovrel-bookfixture
+  [ -x "$fixture" ] || { echo "FAIL: no $fixture"; exit 1; }
+  "$fixture" "$(dirname "${BASH_SOURCE[0]}")/../../data/eco/openings.tsv" "$WORK/fixture.bin" >/dev/null
 }
 
 fail() {

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "board/tables.h"
 #include "tests/support/tbsolver.h"
@@ -39,17 +37,6 @@ bool writeThreeMenTables(const std::string& directory) {
   init_board_tables();
   std::string error;
   return writeTables(threeMenTables(), directory, error);
-}
-
-std::vector<uint8_t> readFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out.flush());
 }
 
 std::vector<tb::TbEntry> tableEntries(int table) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tablebases/tbcache.h"
+#include "tests/support/filebytes.h"
 
 namespace tbtest {
 
@@ -31,10 +32,8 @@ class TempDir {
 bool writeSparse(const std::string& path, uint64_t size,
                  const std::vector<std::pair<uint64_t, uint8_t>>& bytes = {});
 
-// The bytes of a whole file (none when it cannot be read), and a file
-// written anew with the bytes; false on failure.
-std::vector<uint8_t> readFileBytes(const std::string& path);
-bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+using testfiles::readFileBytes;
+using testfiles::writeFileBytes;
 
 // Every entry of both sides of a table, as the cache reads them; and how many
 // entries of two such lists differ (-1 when their lengths differ).
