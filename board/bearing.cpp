@@ -12,6 +12,7 @@ constinit Bitmap Bearing::rank_mask[8];
 constinit Bitmap Bearing::diag_a1h8_mask[64];
 constinit Bitmap Bearing::diag_a8h1_mask[64];
 constinit Bitmap Bearing::rays[4][64];
+constinit Bitmap Bearing::diagonal_rays[4][64];
 constinit Bitmap Bearing::light_squares;
 constinit Bitmap Bearing::dark_squares;
 constinit Bitmap Bearing::ep_mask[8][2];
@@ -102,6 +103,7 @@ void initSquareTables() {
     Bitmap a1h8 = Bitmap::square(sq), a8h1 = Bitmap::square(sq);
     for (int dir = 0; dir < 4; ++dir) {
       const Bitmap ray = walkRay(sq, BishopSteps[dir], nullptr);
+      Bearing::diagonal_rays[dir][sq] = ray;
       // Toward h8 and a1 the squares are 7 apart, toward a8 and h1 9 apart.
       if (dir == Bearing::TowardH8 || dir == Bearing::TowardA1)
         a1h8 |= ray;

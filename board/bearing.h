@@ -45,6 +45,8 @@ class Bearing {
   static Bitmap diag_a1h8_mask[64];
   static Bitmap diag_a8h1_mask[64];
   static Bitmap rays[4][64];
+  // The squares from a square outward along each BishopRay, by ray.
+  static Bitmap diagonal_rays[4][64];
   static Bitmap light_squares;
   static Bitmap dark_squares;
   // Per file and side that just double-stepped: squares of enemy pawns that

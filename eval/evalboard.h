@@ -46,7 +46,7 @@ constexpr bool fallingDiagonal(int dir) {
 // The nearest square of a set from a square along a direction of
 // Bearing::BishopRay, or -1.
 inline int nearestOnDiagonal(Bitmap set, int square, int dir) {
-  uint64_t hits = evaltables::diagonalRays[square][dir] & set;
+  uint64_t hits = Bearing::diagonal_rays[dir][square] & set;
   return hits == 0 ? -1 : nearestSquare(hits, fallingDiagonal(dir));
 }
 

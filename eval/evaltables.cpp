@@ -32,7 +32,6 @@ Bitmap filesLeftOf[8];
 Bitmap filesRightOf[8];
 Bitmap threeFiles[8];
 Bitmap threeRanks[8];
-Bitmap diagonalRays[64][4];
 int lowBitOfByte[256];
 Bitmap rookFiles;
 Bitmap queenSideFiles;
@@ -261,18 +260,6 @@ void buildStormZones(int s) {
   }
 }
 
-// In the order of Bearing::BishopRay: toward h8, a8, h1, a1.
-void buildDiagonalRays(int s) {
-  constexpr int steps[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-  for (int dir = 0; dir < 4; ++dir) {
-    diagonalRays[s][dir] = 0;
-    int f = file0(s) + steps[dir][0], r = Rank(s, White) + steps[dir][1];
-    for (; onBoard(f, r); f += steps[dir][0], r += steps[dir][1]) {
-      diagonalRays[s][dir] |= Bitmap::square(squareAt(f, r));
-    }
-  }
-}
-
 void buildFileSets() {
   for (int i = 0; i < 8; ++i) {
     filesLeftOf[i] = block(0, i - 1, 1, 8, kNoFile);
@@ -306,7 +293,6 @@ void init_bitmaps() {
     buildOutsideSquares(s);
     buildKingZones(s);
     buildStormZones(s);
-    buildDiagonalRays(s);
   }
   buildFileSets();
   buildLowBits();

@@ -38,9 +38,6 @@ extern Bitmap filesLeftOf[8];
 extern Bitmap filesRightOf[8];
 extern Bitmap threeFiles[8];
 extern Bitmap threeRanks[8];
-// Per square, the squares along each direction of Bearing::BishopRay, the
-// square itself left out.
-extern Bitmap diagonalRays[64][4];
 extern int lowBitOfByte[256];
 extern Bitmap rookFiles;
 extern Bitmap queenSideFiles;

@@ -44,9 +44,10 @@ constexpr int kMobilityCap = 2;
 uint64_t diagonalReach(int square, uint64_t stops) {
   uint64_t reach = 0;
   for (int dir = 0; dir < 4; ++dir) {
-    uint64_t ray = diagonalRays[square][dir];
+    uint64_t ray = Bearing::diagonal_rays[dir][square];
     uint64_t hits = ray & stops;
-    if (hits != 0) ray &= ~diagonalRays[nearestSquare(hits, fallingDiagonal(dir))][dir].value();
+    if (hits != 0)
+      ray &= ~Bearing::diagonal_rays[dir][nearestSquare(hits, fallingDiagonal(dir))].value();
     reach |= ray;
   }
   return reach;

@@ -29,7 +29,8 @@ constexpr int MaxDepth = 20;
 constexpr int64_t MillisecondsPerSecond = 1000;
 
 // The men of the side that stand alone between their king and an enemy
-// slider on that slider's line.
+// slider on that slider's line. One pass serves every move of the node;
+// asking Bearing::is_pinned move by move timed slower.
 Bitmap pinnedMen(const Board& board, ColorType side, Square king) {
   const ColorType enemy = OppositeColor(side);
   const Bitmap straight =
